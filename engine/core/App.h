@@ -1,0 +1,231 @@
+// App: the one owner of the frame loop. It holds every object, the active and the persistent
+// scene, the clock, the random source, the log, the routine scheduler and the engine services,
+// and runs the frame phases in their fixed order (docs/architecture.md).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Signal.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+/// Phases that engine services hook into, in frame order (see App::Step).
+enum class Phase { Input, BeforeStart, Tweens, Navigation, Render, EndOfFrame };
+
+/// Base of engine services owned by the App (tweens, physics, navigation, renderer, …).
+class Service {
+public:
+    virtual ~Service() = default;
+};
+
+/// Where scenes come from: the asset layer implements it over resources/scenes.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    /// Number of scenes in the build list.
+    virtual int Count() const = 0;
+    /// Build index of a scene name, or −1.
+    virtual int BuildIndexOf(std::string_view name) const = 0;
+    /// Name of the scene at a build index; throws an out-of-range error for a bad index.
+    virtual std::string NameAt(int buildIndex) const = 0;
+    /// Creates the scene's objects into `scene`; throws Engine::Error naming file, object and field.
+    virtual void Populate(App& app, Scene& scene) = 0;
+};
+
+/// Objects created while a batch is open get their creation hooks when the batch commits,
+/// all OnCreate calls first, then OnEnable; an aborted batch removes them without hooks.
+class ConstructionBatch {
+public:
+    explicit ConstructionBatch(App& app);
+    ~ConstructionBatch();  ///< aborts when neither Commit nor Abort ran
+    void Commit();
+    void Abort();
+
+private:
+    friend class App;
+    App& app_;
+    ConstructionBatch* outer_ = nullptr;
+    std::vector<HandleId> objects_;
+    std::vector<Ref<Component>> components_;
+    bool done_ = false;
+};
+
+/// The running game or tool.
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    /// The App that is running (the last one constructed and not yet destroyed).
+    static App* Current();
+
+    // ---- clock, randomness, log ----
+    FrameClock& Clock() { return clock_; }
+    RandomSource& Rng() { return random_; }
+    Logger& Logs() { return logger_; }
+    /// False in tools that open data without playing it.
+    bool IsPlaying() const { return playing_; }
+    void SetPlaying(bool playing) { playing_ = playing; }
+
+    // ---- services ----
+    /// The service of type T, or nullptr.
+    template <class T>
+    T* FindService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    /// The service of type T, created with T(App&) on first use.
+    template <class T>
+    T& GetService() {
+        if (T* t = FindService<T>()) return *t;
+        auto s = std::make_unique<T>(*this);
+        T& ref = *s;
+        services_[typeid(T)] = std::move(s);
+        serviceOrder_.push_back(typeid(T));
+        return ref;
+    }
+    /// Runs `fn` in `phase` of every frame, after the hooks added before it.
+    void AddPhaseHook(Phase phase, std::function<void()> fn);
+
+    // ---- frame ----
+    /// Runs one frame with the raw delta (clamped, scaled) and the real elapsed time.
+    void Step(float rawDelta, float realDelta);
+    /// Delivers OnPause to every component on an active object.
+    void Pause(bool paused);
+    /// Calls OnEdited of a component (designer data changed while running).
+    void NotifyEdited(Component& c);
+
+    // ---- scenes ----
+    void SetSceneSource(std::unique_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+    SceneSource* GetSceneSource() const { return sceneSource_.get(); }
+    /// The active scene (an empty one before any load).
+    Scene& ActiveScene() { return *activeScene_; }
+    /// Objects marked to survive scene loads live here.
+    Scene& PersistentScene() { return *persistentScene_; }
+    /// Loads a scene now: destroys the active scene's objects, then builds the new one.
+    void LoadSceneNow(int buildIndex);
+    void LoadSceneNow(std::string_view name);
+    /// Asks for a scene load at the end of this frame (the last request wins).
+    void LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+    void LoadScene(std::string_view name);
+    /// Raised after a scene was built and its creation hooks ran.
+    Signal<Scene&> OnSceneLoaded;
+
+    // ---- objects ----
+    /// A new empty object at the root of the active scene (or under `parent`).
+    Object& CreateObject(std::string name, Object* parent = nullptr);
+    /// Destroys at the end of the frame (OnDisable then OnDestroy, children first).
+    void Destroy(Object& obj);
+    /// Destroys after `seconds` of scaled time, counted even while the object is inactive.
+    void Destroy(Object& obj, double seconds);
+    /// Destroys a component at the end of the frame.
+    void Destroy(Component& c);
+    /// Destroys at once.
+    void DestroyNow(Object& obj);
+    /// Moves a root object (with its children) to the persistent scene.
+    void KeepAcrossLoads(Object& obj);
+    /// Every live object, in no particular order.
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (auto& o : objects_)
+            if (o) f(*o);
+    }
+    /// Number of live objects.
+    size_t ObjectCount() const { return objects_.size() - freeObjectSlots_.size(); }
+
+    // ---- routines ----
+    RoutineScheduler& Routines() { return routines_; }
+
+    // ---- hooks of components (used by Object) ----
+    void ComponentAttached(Component& c);
+    void ComponentEnabledChanged(Component& c);
+    void ObjectActivityChanged(Object& obj, bool nowActive);
+    /// Runs one guarded hook: an exception is logged with component and object named.
+    template <class F>
+    void Guard(Component& c, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            ReportHookError(c, hook, e.what());
+        }
+    }
+    void ReportHookError(Component& c, const char* hook, const char* what);
+
+private:
+    friend class ConstructionBatch;
+    struct TickList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+        void Compact();
+    };
+    struct DelayedDestroy {
+        Ref<Object> target;
+        double remaining;
+    };
+
+    void RunPhase(Phase phase);
+    void RunStartPass();
+    void RunTick(TickList& list, bool post, float dt);
+    void RunDeferredDestruction();
+    void AdvanceDelayedDestroys(float dt);
+    void RunCreationHooks(const std::vector<Ref<Component>>& components);
+    void DestroyTree(Object& obj);
+    void CollectPostOrder(Object& obj, std::vector<Object*>& out);
+    void FreeObject(Object& obj);
+    void RemoveFromTickLists(Component& c);
+    void DestroyComponentNow(Component& c);
+    void UnloadActiveScene();
+
+    FrameClock clock_;
+    RandomSource random_;
+    Logger logger_;
+    bool playing_ = true;
+    App* previous_ = nullptr;
+
+    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<std::type_index> serviceOrder_;
+    std::vector<std::function<void()>> phaseHooks_[6];
+
+    std::unique_ptr<SceneSource> sceneSource_;
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    int pendingScene_ = -1;
+
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<size_t> freeObjectSlots_;
+    ConstructionBatch* batch_ = nullptr;
+    uint64_t creationSeq_ = 0;
+
+    TickList update_, postUpdate_;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<HandleId> destroyQueue_;
+    std::vector<DelayedDestroy> delayed_;
+    RoutineScheduler routines_;
+    bool inLoad_ = false;
+};
+
+/// Shorthands for the running App.
+void Destroy(Object& obj);
+void Destroy(Object& obj, double seconds);
+void Destroy(Component& c);
+void DestroyNow(Object& obj);
+/// Marks a root object (or the root above it) to survive scene loads.
+void KeepAcrossLoads(Object& obj);
+/// A new empty object in the active scene.
+Object& CreateObject(std::string name, Object* parent = nullptr);
+
+}  // namespace Engine

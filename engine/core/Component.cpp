@@ -1,0 +1,38 @@
+// Component: enabled flag, routine ownership and transform access.
+#include "engine/core/Component.h"
+
+#include "engine/core/App.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+Transform& Component::GetTransform() const { return object_->GetTransform(); }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && object_ && object_->IsActiveInHierarchy(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (App* app = App::Current()) app->ComponentEnabledChanged(*this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    App* app = App::Current();
+    if (!app) throw Error(ErrorKind::MissingObject, "StartRoutine needs a running App");
+    if (!object_ || !object_->IsActiveInHierarchy()) {
+        throw Error(ErrorKind::Argument, "Routine can not start on inactive object '" +
+                                             (object_ ? object_->Name() : std::string("?")) +
+                                             "': activate the object first");
+    }
+    return app->Routines().Start(*app, *this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle& handle) {
+    if (App* app = App::Current()) app->Routines().Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (App* app = App::Current()) app->Routines().StopAll(*this);
+}
+
+}  // namespace Engine

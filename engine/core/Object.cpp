@@ -1,0 +1,137 @@
+// Object: activation, hierarchy, sibling order and component attachment.
+#include "engine/core/Object.h"
+
+#include <algorithm>
+
+#include "engine/core/App.h"
+#include "engine/core/Scene.h"
+
+namespace Engine {
+
+Object::Object(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {}
+
+Object::~Object() {
+    // Components die before the object's own handle, last attached first.
+    while (!components_.empty()) components_.pop_back();
+}
+
+void Object::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void Object::UpdateActiveInHierarchy(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (App* app = App::Current()) app->ObjectActivityChanged(*this, now);
+    std::vector<Ref<Object>> kids(children_.begin(), children_.end());
+    for (auto& child : kids)
+        if (child) child->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+void Object::SetLayer(int layer) {
+    if (layer < 0 || layer > 31)
+        throw Error(ErrorKind::OutOfRange, "Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31");
+    layer_ = layer;
+}
+
+std::vector<Object*>& Object::SiblingList() { return parent_ ? parent_->children_ : scene_->roots_; }
+
+void Object::SetParent(Object* parent, bool worldPoseStays) {
+    if (parent == parent_) return;
+    for (Object* p = parent; p; p = p->parent_)
+        if (p == this) throw Error(ErrorKind::Argument, "Can not parent '" + name_ + "' under its own descendant");
+    Transform& t = GetTransform();
+    Vec3 worldPos = t.Position();
+    Quat worldRot = t.Rotation();
+    Vec3 worldScale = t.LossyScale();
+
+    std::erase(SiblingList(), this);
+    parent_ = parent;
+    Scene* newScene = parent ? parent->scene_ : scene_;
+    if (newScene != scene_) {
+        std::vector<Object*> stack{this};
+        while (!stack.empty()) {
+            Object* o = stack.back();
+            stack.pop_back();
+            o->scene_ = newScene;
+            stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+        }
+    }
+    SiblingList().push_back(this);
+
+    if (worldPoseStays) {
+        Vec3 parentScale = parent ? parent->GetTransform().LossyScale() : Vec3::One();
+        auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
+        Vec3 localScale{safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
+                        safeDiv(worldScale.z, parentScale.z)};
+        t.MarkWorldDirty();
+        Transform* pt = parent ? &parent->GetTransform() : nullptr;
+        Vec3 localPos = pt ? pt->InverseTransformPoint(worldPos) : worldPos;
+        Quat localRot = pt ? pt->Rotation().Inverse() * worldRot : worldRot;
+        t.SetLocalPose(localPos, localRot, localScale);
+    } else {
+        t.MarkWorldDirty();
+    }
+    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+int Object::SiblingIndex() const {
+    auto& list = const_cast<Object*>(this)->SiblingList();
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void Object::SetSiblingIndex(int index) {
+    auto& list = SiblingList();
+    std::erase(list, this);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Object::SetLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }
+
+Object* Object::FindChild(std::string_view path) const {
+    const Object* current = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view head = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Object* next = nullptr;
+        for (Object* c : current->children_)
+            if (c->name_ == head) { next = c; break; }
+        if (!next) return nullptr;
+        current = next;
+    }
+    return const_cast<Object*>(current);
+}
+
+std::string Object::Path() const {
+    std::string path = name_;
+    for (const Object* p = parent_; p; p = p->parent_) path = p->name_ + "/" + path;
+    return path;
+}
+
+Component& Object::Attach(std::unique_ptr<Component> c, uint8_t hookBits, std::string_view typeName) {
+    Component& ref = *c;
+    ref.object_ = this;
+    ref.hookBits_ = hookBits;
+    if (ref.typeName_.empty()) ref.typeName_ = typeName;
+    components_.push_back(std::move(c));
+    if (App* app = App::Current()) app->ComponentAttached(ref);
+    return ref;
+}
+
+void Object::ReplaceTransform(std::unique_ptr<Transform> t, std::string_view typeName) {
+    if (components_.size() != 1)
+        throw Error(ErrorKind::Argument, "The transform of '" + name_ + "' can only be replaced before other components");
+    t->SetLocalPose(transform_->LocalPosition(), transform_->LocalRotation(), transform_->LocalScale());
+    t->object_ = this;
+    t->typeName_ = typeName;
+    t->created_ = true;
+    transform_ = t.get();
+    components_[0] = std::move(t);
+}
+
+}  // namespace Engine

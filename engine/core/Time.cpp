@@ -1,0 +1,26 @@
+// Static access to the running App's clock.
+#include "engine/core/Time.h"
+
+#include "engine/core/App.h"
+
+namespace Engine::Time {
+
+namespace {
+FrameClock& Clock() {
+    static FrameClock idle;
+    App* app = App::Current();
+    return app ? app->Clock() : idle;
+}
+}  // namespace
+
+float Delta() { return Clock().delta; }
+float RealDelta() { return Clock().realDelta; }
+float Scale() { return Clock().timeScale; }
+void SetScale(float scale) { Clock().timeScale = scale < 0 ? 0 : scale; }
+double Since() { return Clock().time; }
+double RealSince() { return Clock().realTime; }
+uint64_t Frame() { return Clock().frame; }
+int TargetFrameRate() { return Clock().targetFrameRate; }
+void SetTargetFrameRate(int fps) { Clock().targetFrameRate = fps; }
+
+}  // namespace Engine::Time
