@@ -1,0 +1,42 @@
+// ScriptedPointer: queues each frame's steps before the pointer applies them.
+#include "engine/input/ScriptedPointer.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+#include "engine/input/Pointer.h"
+
+namespace Engine {
+
+ScriptedPointer::ScriptedPointer(App& app) : app_(app) {
+    app.GetService<Pointer>().AddFeeder([this] { QueueDueSteps(); });
+}
+
+void ScriptedPointer::Play(PointerScript script, Projector projector) {
+    if (script.HasWorldSteps() && !projector)
+        throw Error(ErrorKind::Argument,
+                    Format("Pointer script '{0}' has world points: give a projector through the main camera", script.file));
+    script_ = std::move(script);
+    projector_ = std::move(projector);
+    next_ = 0;
+}
+
+void ScriptedPointer::QueueDueSteps() {
+    Pointer& pointer = app_.GetService<Pointer>();
+    const uint64_t frame = app_.Clock().frame;
+    // Steps for frames already gone (frame 0, or a script started late) play now, in order.
+    for (; next_ < script_.steps.size() && script_.steps[next_].frame <= frame; ++next_) {
+        const PointerScriptStep& step = script_.steps[next_];
+        Vec2 at = step.screen;
+        if (step.isWorld) {
+            try {
+                at = projector_(step.world);
+            } catch (const std::exception& e) {
+                Log::Error(Format("{0}:{1}: field 'world' could not be projected: {2}", script_.file, step.line, e.what()));
+                continue;
+            }
+        }
+        pointer.Queue({step.type, at});
+    }
+}
+
+}  // namespace Engine
