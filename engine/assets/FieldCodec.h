@@ -1,0 +1,198 @@
+// FieldCodec<T>: how a designer field of type T is read from JSON. Built in: numbers, bool, text,
+// Vec2/Vec3/Vec2i/Quat/Rgba, enums by name, arrays, registered records, references to objects and
+// components of the same file, settings assets and shared assets by path. Modules add their own
+// types (layer masks, curves, templates, handlers) by specialising FieldCodec in their headers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/LoadContext.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Quat.h"
+#include "engine/math/Rgba.h"
+#include "engine/math/Vec.h"
+
+namespace Engine {
+
+template <class T, class Enable = void>
+struct FieldCodec {
+    static_assert(sizeof(T) == 0, "No FieldCodec for this field type: specialise Engine::FieldCodec<T>");
+};
+
+namespace detail {
+/// "expects a number, got text".
+[[noreturn]] void FailType(const nlohmann::json& j, const char* expected, LoadContext& ctx);
+void ReadRecord(std::type_index type, void* instance, const nlohmann::json& j, LoadContext& ctx);
+long long ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& ctx);
+Asset* LoadSettingsAsset(const std::string& path, LoadContext& ctx);
+std::shared_ptr<void> LoadSharedAsset(std::type_index type, const std::string& path, LoadContext& ctx);
+bool IsRegisteredRecord(std::type_index type);
+float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
+std::vector<float> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static void Read(bool& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_boolean()) detail::FailType(j, "true or false", ctx);
+        out = j.get<bool>();
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(T& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))))
+            detail::FailType(j, "a whole number", ctx);
+        out = static_cast<T>(j.get<long long>());
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Read(T& out, const nlohmann::json& j, LoadContext& ctx) { out = static_cast<T>(detail::ReadFloat(j, ctx)); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void Read(std::string& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (j.is_null()) { out.clear(); return; }
+        if (!j.is_string()) detail::FailType(j, "text", ctx);
+        out = j.get<std::string>();
+    }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static void Read(Vec2& out, const nlohmann::json& j, LoadContext& ctx) {
+        auto f = detail::ReadFloats(j, 2, ctx, "[x, y]");
+        out = {f[0], f[1]};
+    }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static void Read(Vec3& out, const nlohmann::json& j, LoadContext& ctx) {
+        auto f = detail::ReadFloats(j, 3, ctx, "[x, y, z]");
+        out = {f[0], f[1], f[2]};
+    }
+};
+
+template <>
+struct FieldCodec<Vec2i> {
+    static void Read(Vec2i& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+            detail::FailType(j, "[x, y] of whole numbers", ctx);
+        out = {j[0].get<int>(), j[1].get<int>()};
+    }
+};
+
+/// Rotations are written as Euler degrees [x, y, z] (z, then x, then y) or a quaternion [x, y, z, w].
+template <>
+struct FieldCodec<Quat> {
+    static void Read(Quat& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (j.is_array() && j.size() == 4) {
+            auto f = detail::ReadFloats(j, 4, ctx, "[x, y, z, w]");
+            out = Quat{f[0], f[1], f[2], f[3]}.Normalized();
+            return;
+        }
+        auto f = detail::ReadFloats(j, 3, ctx, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+        out = Quat::Euler(f[0], f[1], f[2]);
+    }
+};
+
+/// Colours are [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Rgba> {
+    static void Read(Rgba& out, const nlohmann::json& j, LoadContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static void Read(T& out, const nlohmann::json& j, LoadContext& ctx) {
+        out = static_cast<T>(detail::ReadEnum(typeid(T), j, ctx));
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void Read(std::vector<T>& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array()) detail::FailType(j, "an array", ctx);
+        out.clear();
+        out.resize(j.size());  // elements stay put: deferred references point into them
+        for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::FieldGuard g(ctx, "[" + std::to_string(i) + "]");
+            FieldCodec<T>::Read(out[i], j[i], ctx);
+        }
+    }
+};
+
+/// Plain records registered with RegisterRecord.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && std::is_default_constructible_v<T> &&
+                                      std::is_same_v<typename T::IsDesignerRecord, std::true_type>>> {
+    static void Read(T& out, const nlohmann::json& j, LoadContext& ctx) { detail::ReadRecord(typeid(T), &out, j, ctx); }
+};
+
+/// A reference to an object or a component of the same file: "#id" or a slash path; null is none.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void Read(Ref<T>& out, const nlohmann::json& j, LoadContext& ctx) {
+        out = Ref<T>();
+        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
+        if (!j.is_string()) detail::FailType(j, "an object path or #id", ctx);
+        std::string reference = j.get<std::string>();
+        DataPlace place = ctx.place;
+        std::shared_ptr<LoadScope> scope = ctx.scope;
+        Ref<T>* target = &out;
+        ctx.Defer([target, reference, place, scope] {
+            Object* obj = scope ? scope->Find(reference) : nullptr;
+            if (!obj) place.Fail("no object '" + reference + "' in " + (scope ? scope->file : std::string("this file")));
+            if constexpr (std::is_same_v<T, Object>) {
+                *target = Ref<Object>(obj);
+            } else {
+                T* c = obj->GetComponent<T>();
+                if (!c) place.Fail("object '" + reference + "' has no component of the field's type");
+                *target = Ref<T>(c);
+            }
+        });
+    }
+};
+
+/// A settings asset by path ("Settings/GameSettings"); the same instance Assets::Load<T> gives.
+template <class T>
+struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static void Read(T*& out, const nlohmann::json& j, LoadContext& ctx) {
+        out = nullptr;
+        if (j.is_null()) return;
+        if (!j.is_string()) detail::FailType(j, "a settings asset path", ctx);
+        Asset* a = detail::LoadSettingsAsset(j.get<std::string>(), ctx);
+        out = dynamic_cast<T*>(a);
+        if (!out) ctx.Fail("asset '" + j.get<std::string>() + "' is not of the field's type");
+    }
+};
+
+/// A shared asset (sprite, clip, material, animator) by path, through its registered loader.
+template <class T>
+struct FieldCodec<std::shared_ptr<T>> {
+    static void Read(std::shared_ptr<T>& out, const nlohmann::json& j, LoadContext& ctx) {
+        out.reset();
+        if (j.is_null()) return;
+        if (!j.is_string()) detail::FailType(j, "an asset path", ctx);
+        out = std::static_pointer_cast<T>(detail::LoadSharedAsset(typeid(std::remove_const_t<T>), j.get<std::string>(), ctx));
+    }
+};
+
+}  // namespace Engine
+
+/// Marks a struct as a designer record (put inside the struct).
+#define ORVEKIN_RECORD using IsDesignerRecord = std::true_type

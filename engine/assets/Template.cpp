@@ -1,0 +1,180 @@
+// Template expansion (nested templates, overrides, cycle detection) and instantiation.
+#include "engine/assets/Template.h"
+
+#include <algorithm>
+
+#include "engine/assets/ObjectBuilder.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/TypeRegistry.h"
+
+namespace Engine {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& file, const std::string& object, const std::string& problem) {
+    DataPlace place{file, object, "", ""};
+    place.Fail(problem);
+}
+
+nlohmann::json* FindNode(nlohmann::json& root, std::string_view path) {
+    nlohmann::json* node = &root;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view head = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        nlohmann::json* next = nullptr;
+        if (node->contains("children"))
+            for (auto& child : (*node)["children"])
+                if (child.value("name", std::string("Object")) == head) { next = &child; break; }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const std::string& file, const std::string& object) {
+    if (!overrides.is_object()) Fail(file, object, "\"overrides\" must map child paths (\"\" for the root) to changes");
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        nlohmann::json* target = FindNode(root, it.key());
+        if (!target) Fail(file, object, "override path '" + it.key() + "' matches no object of the template");
+        const nlohmann::json& change = it.value();
+        if (!change.is_object()) Fail(file, object, "override '" + it.key() + "' must be an object");
+        for (auto c = change.begin(); c != change.end(); ++c) {
+            const std::string& key = c.key();
+            if (key == "active" || key == "name" || key == "layer") {
+                (*target)[key] = c.value();
+            } else if (key == "transform") {
+                if (!target->contains("transform")) (*target)["transform"] = nlohmann::json::object();
+                (*target)["transform"].update(c.value());
+            } else if (key == "components") {
+                for (auto comp = c.value().begin(); comp != c.value().end(); ++comp) {
+                    nlohmann::json* entry = nullptr;
+                    if (target->contains("components"))
+                        for (auto& e : (*target)["components"])
+                            if (e.value("type", std::string()) == comp.key()) { entry = &e; break; }
+                    if (!entry) Fail(file, object, "override '" + it.key() + "': the template object has no component " + comp.key());
+                    entry->update(comp.value());
+                }
+            } else {
+                Fail(file, object, "override '" + it.key() + "': unknown key '" + key + "' (use active, name, layer, transform, components)");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const Template> TemplateLibrary::Get(const std::string& path) {
+    if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    std::vector<std::string> stack;
+    nlohmann::json expanded = ExpandInstance({{"template", path}}, "", stack);
+    auto t = std::make_shared<const Template>(path, std::move(expanded));
+    cache_[path] = t;
+    return t;
+}
+
+nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const std::string& file, std::vector<std::string>& stack) {
+    std::string object = node.value("name", std::string());
+    if (!node["template"].is_string()) Fail(file, object, "\"template\" must be a path such as \"templates/Human\"");
+    std::string path = node["template"].get<std::string>();
+    std::string templateFile = path + ".json";
+    if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
+        std::string chain;
+        for (auto& s : stack) chain += s + " → ";
+        Fail(file, object, "template cycle: " + chain + path);
+    }
+    ResourceFolder& folder = app_.GetService<ResourceFolder>();
+    ResourceFolder::CheckPath(templateFile);
+    if (!folder.Exists(templateFile)) Fail(file.empty() ? templateFile : file, object, "template '" + path + "' not found");
+    nlohmann::json raw = folder.ReadJson(templateFile);
+    if (!raw.is_object()) Fail(templateFile, "", "a template file holds one object");
+    stack.push_back(path);
+    nlohmann::json copy = Expand(raw, templateFile, stack);
+    stack.pop_back();
+    copy["__file"] = templateFile;
+    for (const char* key : {"name", "active", "layer"})
+        if (node.contains(key)) copy[key] = node[key];
+    if (node.contains("transform")) {
+        if (!copy.contains("transform")) copy["transform"] = nlohmann::json::object();
+        copy["transform"].update(node["transform"]);
+    }
+    if (node.contains("id")) copy["__outerId"] = node["id"];
+    if (node.contains("overrides")) ApplyOverrides(copy, node["overrides"], file, object);
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        static const char* allowed[] = {"template", "name", "active", "layer", "transform", "id", "overrides"};
+        if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return it.key() == a; }))
+            Fail(file, object, "unknown key '" + it.key() + "' on a template instance (use name, active, layer, transform, id, overrides)");
+    }
+    return copy;
+}
+
+nlohmann::json TemplateLibrary::Expand(const nlohmann::json& node, const std::string& file, std::vector<std::string>& stack) {
+    if (node.is_object() && node.contains("template")) return ExpandInstance(node, file, stack);
+    nlohmann::json out = node;
+    if (node.is_object() && node.contains("children") && node["children"].is_array()) {
+        nlohmann::json kids = nlohmann::json::array();
+        for (const auto& child : node["children"]) kids.push_back(Expand(child, file, stack));
+        out["children"] = std::move(kids);
+    }
+    return out;
+}
+
+namespace {
+
+struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+};
+
+// Builds inside a construction batch so hooks run only once the whole copy exists; the root is
+// placed before they run, so creation steps already see the world pose.
+Object& Build(const Template& t, Object* parent, const WorldPose* pose) {
+    App* app = App::Current();
+    if (!app) throw Error(ErrorKind::MissingObject, "Instantiating a template needs a running App");
+    ConstructionBatch batch(*app);
+    LoadContext ctx(*app);
+    ctx.place.file = t.Path() + ".json";
+    ctx.scope = std::make_shared<LoadScope>();
+    ctx.scope->file = ctx.place.file;
+    ctx.scope->scene = &app->ActiveScene();
+    Object& root = BuildObject(t.Root(), parent, ctx);
+    ctx.RunDeferred();
+    if (pose) root.GetTransform().SetPositionAndRotation(pose->position, pose->rotation);
+    batch.Commit();
+    return root;
+}
+
+}  // namespace
+
+Object& Instantiate(const Template& t, Object* parent) { return Build(t, parent, nullptr); }
+
+Object& Instantiate(const Template& t, Vec3 position, const Quat& rotation, Object* parent) {
+    WorldPose pose{position, rotation};
+    return Build(t, parent, &pose);
+}
+
+namespace detail {
+std::shared_ptr<const Template> LoadTemplateField(const nlohmann::json& j, LoadContext& ctx, std::type_index rootType) {
+    if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return nullptr;
+    if (!j.is_string()) FailType(j, "a template path such as \"templates/Human\"", ctx);
+    std::shared_ptr<const Template> t;
+    try {
+        t = ctx.GetApp().GetService<TemplateLibrary>().Get(j.get<std::string>());
+    } catch (const Error& e) {
+        ctx.Fail(e.what());
+    }
+    if (rootType == typeid(Object)) return t;
+    const TypeInfo* wanted = TypeRegistry::Instance().Find(rootType);
+    if (!wanted) return t;
+    bool found = false;
+    if (t->Root().contains("components"))
+        for (const auto& c : t->Root()["components"]) {
+            const TypeInfo* ti = TypeRegistry::Instance().Find(c.value("type", std::string()));
+            if (ti && ti->IsA(wanted->name)) found = true;
+        }
+    if (!found) ctx.Fail("template '" + t->Path() + "' has no " + wanted->name + " on its root");
+    return t;
+}
+}  // namespace detail
+
+}  // namespace Engine

@@ -1,0 +1,154 @@
+// The type registry and the built-in field codecs that need code out of line.
+#include "engine/assets/TypeRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+const FieldInfo* TypeInfo::FindField(std::string_view field) const {
+    // Derived fields come after base fields: the last match wins so a subclass may shadow.
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+        if (it->name == field) return &*it;
+    return nullptr;
+}
+
+std::string TypeInfo::FieldList() const {
+    std::string s;
+    for (const FieldInfo& f : fields) s += (s.empty() ? "" : ", ") + f.name;
+    return s.empty() ? "(none)" : s;
+}
+
+bool TypeInfo::IsA(std::string_view typeName) const {
+    return std::find(lineage.begin(), lineage.end(), typeName) != lineage.end();
+}
+
+TypeRegistry& TypeRegistry::Instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::Add(TypeInfo info) {
+    if (auto it = byName_.find(info.name); it != byName_.end()) {
+        if (it->second->type != info.type)
+            throw Error(ErrorKind::Argument, "Type name '" + info.name + "' is registered for two classes");
+        *it->second = std::move(info);
+        return *it->second;
+    }
+    types_.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    TypeInfo* t = types_.back().get();
+    byName_[t->name] = t;
+    byType_[t->type] = t;
+    return *t;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+const EnumInfo* TypeRegistry::FindEnum(std::type_index type) const {
+    auto it = enums_.find(type);
+    return it == enums_.end() ? nullptr : &it->second;
+}
+
+void ReadFields(const TypeInfo& type, void* instance, const nlohmann::json& fields, LoadContext& ctx,
+                std::initializer_list<std::string_view> reserved) {
+    if (!fields.is_object()) ctx.Fail("expects an object of fields");
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (std::find(reserved.begin(), reserved.end(), it.key()) != reserved.end()) continue;
+        LoadContext::FieldGuard g(ctx, it.key());
+        const FieldInfo* f = type.FindField(it.key());
+        if (!f) ctx.Fail("unknown field of " + type.name + "; its fields are: " + type.FieldList());
+        f->read(instance, it.value(), ctx);
+    }
+}
+
+namespace detail {
+
+[[noreturn]] void FailType(const nlohmann::json& j, const char* expected, LoadContext& ctx) {
+    ctx.Fail(std::string("expects ") + expected + ", got " + j.dump());
+}
+
+float ReadFloat(const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_number()) return j.get<float>();
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (s == "Infinity" || s == "inf") return INFINITY;
+        if (s == "-Infinity" || s == "-inf") return -INFINITY;
+    }
+    FailType(j, "a number", ctx);
+}
+
+std::vector<float> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what) {
+    if (!j.is_array() || j.size() != count) FailType(j, what, ctx);
+    std::vector<float> out;
+    out.reserve(count);
+    for (const auto& e : j) {
+        if (!e.is_number()) FailType(j, what, ctx);
+        out.push_back(e.get<float>());
+    }
+    return out;
+}
+
+bool IsRegisteredRecord(std::type_index type) {
+    const TypeInfo* t = TypeRegistry::Instance().Find(type);
+    return t && t->kind == TypeKind::Record;
+}
+
+void ReadRecord(std::type_index type, void* instance, const nlohmann::json& j, LoadContext& ctx) {
+    const TypeInfo* t = TypeRegistry::Instance().Find(type);
+    if (!t) ctx.Fail(std::string("record type ") + type.name() + " is not registered");
+    ReadFields(*t, instance, j, ctx);
+}
+
+long long ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& ctx) {
+    const EnumInfo* info = TypeRegistry::Instance().FindEnum(type);
+    if (!info) ctx.Fail(std::string("enum type ") + type.name() + " is not registered");
+    if (j.is_number_integer()) {
+        long long v = j.get<long long>();
+        for (auto& [n, value] : info->values)
+            if (value == v) return v;
+        ctx.Fail("value " + std::to_string(v) + " is not a " + info->name);
+    }
+    if (!j.is_string()) FailType(j, "the name of a value", ctx);
+    std::string name = j.get<std::string>();
+    std::string names;
+    for (auto& [n, value] : info->values) {
+        if (n == name) return value;
+        names += (names.empty() ? "" : ", ") + n;
+    }
+    ctx.Fail("'" + name + "' is not a " + info->name + " (one of: " + names + ")");
+}
+
+}  // namespace detail
+
+namespace {
+int HexByte(const std::string& s, size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16); }
+}  // namespace
+
+void FieldCodec<Rgba>::Read(Rgba& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                  std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!ok) detail::FailType(j, "\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]", ctx);
+        out = {HexByte(s, 1) / 255.0f, HexByte(s, 3) / 255.0f, HexByte(s, 5) / 255.0f,
+               s.size() == 9 ? HexByte(s, 7) / 255.0f : 1.0f};
+        return;
+    }
+    if (j.is_array() && j.size() == 3) {
+        auto f = detail::ReadFloats(j, 3, ctx, "[r, g, b]");
+        out = {f[0], f[1], f[2], 1.0f};
+        return;
+    }
+    auto f = detail::ReadFloats(j, 4, ctx, "\"#rrggbb\", [r, g, b] or [r, g, b, a]");
+    out = {f[0], f[1], f[2], f[3]};
+}
+
+}  // namespace Engine
