@@ -1,0 +1,56 @@
+// AnalyticsSink: JSON lines with only the fields that are set, appended to the queue file.
+#include "engine/services/AnalyticsSink.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+#include "engine/services/DurableFile.h"
+
+namespace Engine {
+
+namespace {
+constexpr std::string_view kEvents[] = {"game_start", "level_start", "level_complete", "level_fail"};
+}
+
+bool IsKnownAnalyticsEvent(std::string_view name) {
+    for (auto e : kEvents)
+        if (e == name) return true;
+    return false;
+}
+
+std::string AnalyticsEvent::ToJsonLine() const {
+    nlohmann::ordered_json line;
+    line["event"] = event;
+    if (level) line["level"] = *level;
+    if (attempt) line["attempt"] = *attempt;
+    if (missionType) line["mission_type"] = *missionType;
+    if (missionName) line["mission_name"] = *missionName;
+    return line.dump();
+}
+
+void AnalyticsSink::Configure(const std::filesystem::path& saveDir) {
+    EnsureFolder(saveDir);
+    queue_ = saveDir / "analytics.jsonl";
+}
+
+void AnalyticsSink::Send(const AnalyticsEvent& event) {
+    if (!IsKnownAnalyticsEvent(event.event))
+        throw Error(ErrorKind::Argument,
+                    Format("Unknown analytics event \"{0}\": use game_start, level_start, level_complete or level_fail",
+                           event.event));
+    if (queue_.empty())
+        throw Error(ErrorKind::MissingObject,
+                    "AnalyticsSink::Send called before Configure(saveDir): configure the sink first");
+    std::ofstream out(queue_, std::ios::app | std::ios::binary);
+    out << event.ToJsonLine() << '\n';
+    out.flush();
+    if (!out)
+        throw Error(ErrorKind::Argument, Format("Cannot append to the analytics queue \"{0}\"; check that the save "
+                                                "folder is writable", queue_.string()));
+    OnSend.Raise(event);
+}
+
+}  // namespace Engine

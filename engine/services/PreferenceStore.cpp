@@ -1,0 +1,306 @@
+// PreferenceStore: the prefs.json layout (version 1), loading with corrupt-file recovery, and
+// saving every change through a durable write that keeps the previous file as the backup.
+#include "engine/services/PreferenceStore.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kFileVersion = 1;
+constexpr const char* kTypeNames[] = {"bool", "int", "float", "string", "int_map"};
+
+/// The shortest decimal that reads back as the same float, so the file shows 0.1, not 0.1000000015.
+double ReadableFloat(float f) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, f).ptr;
+    *end = '\0';
+    double d = std::strtod(text, nullptr);
+    return static_cast<float>(d) == f ? d : static_cast<double>(f);
+}
+
+Json ValueToJson(const PreferenceValue& value) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float>) {
+                return ReadableFloat(v);
+            } else if constexpr (std::is_same_v<T, IntMap>) {
+                Json map = Json::object();
+                for (auto [k, n] : v) map[std::to_string(k)] = n;
+                return map;
+            } else {
+                return v;
+            }
+        },
+        value);
+}
+
+std::string Serialize(const PreferenceValues& values) {
+    Json entries = Json::object();
+    for (const auto& [key, value] : values)
+        entries[key] = Json{{"type", PreferenceTypeName(value)}, {"value", ValueToJson(value)}};
+    return Json{{"version", kFileVersion}, {"values", std::move(entries)}}.dump(2) + "\n";
+}
+
+/// A parse failure: the field path inside the file and what is wrong with it.
+struct BadField {
+    std::string field, problem;
+};
+
+std::optional<int32_t> AsInt32(const Json& j) {
+    if (!j.is_number_integer()) return std::nullopt;
+    if (j.is_number_unsigned()) {
+        auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+        return static_cast<int32_t>(u);
+    }
+    auto i = j.get<int64_t>();
+    if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(i);
+}
+
+std::optional<int32_t> ParseDecimalInt32(std::string_view text) {
+    int32_t n = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return n;
+}
+
+PreferenceValue ParseValue(const std::string& type, const Json& v, const std::string& field) {
+    auto bad = [&](const char* problem) { return BadField{field + ".value", problem}; };
+    if (type == "bool") {
+        if (!v.is_boolean()) throw bad("expected true or false");
+        return v.get<bool>();
+    }
+    if (type == "int") {
+        auto n = AsInt32(v);
+        if (!n) throw bad("expected a 32-bit integer");
+        return *n;
+    }
+    if (type == "float") {
+        if (!v.is_number()) throw bad("expected a number");
+        return static_cast<float>(v.get<double>());
+    }
+    if (type == "string") {
+        if (!v.is_string()) throw bad("expected a text");
+        return v.get<std::string>();
+    }
+    if (type == "int_map") {
+        if (!v.is_object()) throw bad("expected an object from decimal integer keys to integers");
+        IntMap map;
+        for (const auto& [k, n] : v.items()) {
+            auto key = ParseDecimalInt32(k);
+            auto count = AsInt32(n);
+            if (!key) throw BadField{field + ".value." + k, "key is not a decimal 32-bit integer"};
+            if (!count) throw BadField{field + ".value." + k, "expected a 32-bit integer"};
+            map[*key] = *count;
+        }
+        return map;
+    }
+    throw BadField{field + ".type", "expected \"bool\", \"int\", \"float\", \"string\" or \"int_map\""};
+}
+
+PreferenceValues ParseOrThrowBadField(std::string_view text) {
+    Json root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded()) throw BadField{"(file)", "not valid JSON"};
+    if (!root.is_object()) throw BadField{"(file)", "expected a JSON object"};
+    for (const auto& [name, _] : root.items())
+        if (name != "version" && name != "values") throw BadField{name, "unknown field"};
+    if (!root.contains("version") || AsInt32(root["version"]) != kFileVersion)
+        throw BadField{"version", "expected 1"};
+    if (!root.contains("values") || !root["values"].is_object())
+        throw BadField{"values", "expected an object of entries"};
+
+    PreferenceValues values;
+    for (const auto& [key, entry] : root["values"].items()) {
+        const std::string field = "values." + key;
+        if (!entry.is_object()) throw BadField{field, "expected {\"type\": …, \"value\": …}"};
+        for (const auto& [name, _] : entry.items())
+            if (name != "type" && name != "value") throw BadField{field + "." + name, "unknown field"};
+        if (!entry.contains("type") || !entry["type"].is_string()) throw BadField{field + ".type", "missing"};
+        if (!entry.contains("value")) throw BadField{field + ".value", "missing"};
+        values.emplace(key, ParseValue(entry["type"].get<std::string>(), entry["value"], field));
+    }
+    return values;
+}
+
+/// What reading one preferences file gave.
+struct ReadResult {
+    enum class Status { Missing, Loaded, Unreadable } status = Status::Missing;
+    PreferenceValues values;
+    std::string problem;  ///< why an unreadable file was refused
+};
+
+ReadResult ReadPreferencesFile(const std::filesystem::path& path) {
+    ReadResult r;
+    try {
+        auto text = ReadWholeFile(path);
+        if (!text) return r;
+        r.values = ParseOrThrowBadField(*text);
+        r.status = ReadResult::Status::Loaded;
+    } catch (const BadField& bad) {
+        r.status = ReadResult::Status::Unreadable;
+        r.problem = Format("field {0}: {1}", bad.field, bad.problem);
+    } catch (const std::exception& e) {
+        r.status = ReadResult::Status::Unreadable;
+        r.problem = e.what();
+    }
+    return r;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& p, std::string_view suffix) {
+    std::filesystem::path out = p;
+    out += std::string(suffix);
+    return out;
+}
+
+/// The first "<file>.corrupt-N" (N from 1) that does not exist yet.
+std::filesystem::path FirstFreeCorruptPath(const std::filesystem::path& file) {
+    for (int n = 1;; ++n) {
+        auto candidate = WithSuffix(file, Format(".corrupt-{0}", n));
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec)) return candidate;
+    }
+}
+
+}  // namespace
+
+const char* PreferenceTypeName(const PreferenceValue& value) { return kTypeNames[value.index()]; }
+
+void PreferenceStore::Configure(const std::filesystem::path& saveDir, PreferenceStoreOptions options) {
+    EnsureFolder(saveDir);
+    file_ = saveDir / "prefs.json";
+    options_ = std::move(options);
+    Load();
+}
+
+std::filesystem::path PreferenceStore::BackupPath() const { return WithSuffix(file_, ".bak"); }
+
+void PreferenceStore::Load() {
+    values_.clear();
+    fileHasKeys_ = false;
+    ReadResult main = ReadPreferencesFile(file_);
+    if (main.status == ReadResult::Status::Loaded) {
+        values_ = std::move(main.values);
+        fileHasKeys_ = !values_.empty();
+        return;
+    }
+
+    const std::filesystem::path backup = BackupPath();
+    std::string movedTo;
+    if (main.status == ReadResult::Status::Unreadable) {
+        auto corrupt = FirstFreeCorruptPath(file_);
+        std::error_code ec;
+        std::filesystem::rename(file_, corrupt, ec);
+        if (ec)
+            throw Error(ErrorKind::Argument,
+                        Format("Cannot move the unreadable preferences file \"{0}\" to \"{1}\": {2}",
+                               file_.string(), corrupt.string(), ec.message()));
+        movedTo = corrupt.string();
+    }
+
+    ReadResult saved = ReadPreferencesFile(backup);
+    const bool useBackup = saved.status == ReadResult::Status::Loaded && !saved.values.empty();
+    if (main.status == ReadResult::Status::Missing && !useBackup) return;  // a first launch
+
+    std::string outcome = useBackup ? Format("loaded the backup \"{0}\"", backup.string())
+                                    : Format("started with an empty store (backup \"{0}\" {1})", backup.string(),
+                                             saved.status == ReadResult::Status::Missing
+                                                 ? std::string("does not exist")
+                                                 : "is unreadable too: " + saved.problem);
+    if (main.status == ReadResult::Status::Missing) {
+        app_.Logs().Write(LogLevel::Warning, Format("Preferences file \"{0}\" is missing; {1}", file_.string(), outcome));
+    } else {
+        app_.Logs().Write(LogLevel::Warning, Format("Preferences file \"{0}\" is unreadable ({1}); moved it to \"{2}\" and {3}",
+                            file_.string(), main.problem, movedTo, outcome));
+    }
+    if (useBackup) {
+        // Put the recovered values back in place, so the save file exists again and holds them.
+        WriteFile(saved.values);
+        values_ = std::move(saved.values);
+        fileHasKeys_ = true;
+    }
+}
+
+void PreferenceStore::RequireConfigured(std::string_view action) const {
+    if (!IsConfigured())
+        throw Error(ErrorKind::MissingObject,
+                    Format("PreferenceStore cannot {0} before Configure(saveDir) was called: configure it first", action));
+}
+
+void PreferenceStore::WriteFile(const PreferenceValues& values) const {
+    DurableWriteOptions write;
+    write.skipSync = options_.skipSync;
+    write.backup = BackupPath();
+    write.onStep = options_.onSaveStep;
+    WriteFileDurably(file_, Serialize(values), write);
+}
+
+void PreferenceStore::Commit(PreferenceValues values, std::string_view key) {
+    WriteFile(values);
+    values_ = std::move(values);
+    fileHasKeys_ = !values_.empty();
+    OnSave.Raise(key);
+}
+
+void PreferenceStore::Put(std::string_view key, PreferenceValue value) {
+    RequireConfigured(Format("save \"{0}\"", key));
+    PreferenceValues next = values_;
+    next.insert_or_assign(std::string(key), std::move(value));
+    Commit(std::move(next), key);
+}
+
+void PreferenceStore::Set(std::string_view key, float value) {
+    if (!std::isfinite(value))
+        throw Error(ErrorKind::Argument,
+                    Format("Preference \"{0}\" cannot hold {1}: only finite floats can be saved", key, value));
+    Put(key, value);
+}
+
+template <class T>
+T PreferenceStore::Read(std::string_view key, const T& fallback) const {
+    RequireConfigured(Format("read \"{0}\"", key));
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    ThrowTypeMismatch(key, it->second, PreferenceTypeName(PreferenceValue(fallback)));
+}
+
+void PreferenceStore::ThrowTypeMismatch(std::string_view key, const PreferenceValue& stored, const char* asked) const {
+    throw Error(ErrorKind::Argument, Format("Preference \"{0}\" is stored as {1} but was read as {2} (file \"{3}\")",
+                                            key, PreferenceTypeName(stored), asked, file_.string()));
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    RequireConfigured(Format("delete \"{0}\"", key));
+    if (!HasKey(key)) return;
+    PreferenceValues next = values_;
+    next.erase(next.find(key));
+    Commit(std::move(next), key);
+}
+
+void PreferenceStore::DeleteAll() {
+    RequireConfigured("delete every key");
+    Commit({}, {});
+}
+
+bool PreferenceStore::DefaultFileExists() const { return IsConfigured() && fileHasKeys_; }
+
+}  // namespace Engine

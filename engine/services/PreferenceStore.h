@@ -1,0 +1,105 @@
+// PreferenceStore: typed values under text keys, kept in <save-dir>/prefs.json. Every change is
+// written at once, durably, with the previous good file kept as prefs.json.bak. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/core/App.h"
+#include "engine/core/Signal.h"
+#include "engine/services/DurableFile.h"
+
+namespace Engine {
+
+/// A map from int to int, the one container type the store keeps.
+using IntMap = std::map<int32_t, int32_t>;
+
+/// One stored value; the alternatives match the file's "type" names in order.
+using PreferenceValue = std::variant<bool, int32_t, float, std::string, IntMap>;
+
+/// Every stored value by key, in key order (the order of the file).
+using PreferenceValues = std::map<std::string, PreferenceValue, std::less<>>;
+
+/// The file's name of a value's type: "bool", "int", "float", "string" or "int_map".
+const char* PreferenceTypeName(const PreferenceValue& value);
+
+/// How the store writes its file.
+struct PreferenceStoreOptions {
+    /// Skip the fsyncs (only for measuring what durability costs; never in the game).
+    bool skipSync = false;
+    /// Called at each step of a save; tests throw from it to leave the files as a crash would.
+    std::function<void(DurableWriteStep)> onSaveStep;
+};
+
+/// The engine's key-value preference store (App::GetService<PreferenceStore>()).
+class PreferenceStore : public Service {
+public:
+    explicit PreferenceStore(App& app) : app_(app) {}
+
+    /// Points the store at `saveDir` (created when missing) and loads prefs.json from it,
+    /// recovering from a corrupt file as docs/services.md describes. May be called again.
+    void Configure(const std::filesystem::path& saveDir, PreferenceStoreOptions options = {});
+    /// True once Configure ran.
+    bool IsConfigured() const { return !file_.empty(); }
+
+    /// Stores a value under `key`, replacing what was there (of any type), and saves.
+    void Set(std::string_view key, bool value) { Put(key, value); }
+    void Set(std::string_view key, int32_t value) { Put(key, value); }
+    void Set(std::string_view key, float value);
+    void Set(std::string_view key, std::string value) { Put(key, std::move(value)); }
+    void Set(std::string_view key, const char* value) { Put(key, std::string(value)); }
+    void Set(std::string_view key, IntMap value) { Put(key, std::move(value)); }
+
+    /// The value under `key`, or `fallback` when none is stored; a value stored with another
+    /// type throws an argument error naming the key and both types.
+    bool Get(std::string_view key, bool fallback) const { return Read(key, fallback); }
+    int32_t Get(std::string_view key, int32_t fallback) const { return Read(key, fallback); }
+    float Get(std::string_view key, float fallback) const { return Read(key, fallback); }
+    std::string Get(std::string_view key, const std::string& fallback) const { return Read(key, fallback); }
+    std::string Get(std::string_view key, const char* fallback) const { return Read(key, std::string(fallback)); }
+    IntMap Get(std::string_view key, const IntMap& fallback) const { return Read(key, fallback); }
+
+    /// True when a value of any type is stored under `key`.
+    bool HasKey(std::string_view key) const;
+    /// Number of stored keys.
+    size_t Count() const { return values_.size(); }
+    /// Removes one key and saves; nothing when it is absent.
+    void DeleteKey(std::string_view key);
+    /// Removes every key and saves the empty store.
+    void DeleteAll();
+    /// True when the save file exists and holds at least one key.
+    bool DefaultFileExists() const;
+
+    /// <save-dir>/prefs.json.
+    const std::filesystem::path& FilePath() const { return file_; }
+    /// <save-dir>/prefs.json.bak.
+    std::filesystem::path BackupPath() const;
+
+    /// Raised after each successful save with the key written (empty after DeleteAll).
+    Signal<std::string_view> OnSave;
+
+private:
+    void Put(std::string_view key, PreferenceValue value);
+    template <class T>
+    T Read(std::string_view key, const T& fallback) const;
+    [[noreturn]] void ThrowTypeMismatch(std::string_view key, const PreferenceValue& stored,
+                                        const char* asked) const;
+    void RequireConfigured(std::string_view action) const;
+    /// Writes `values` to the file; on failure the file and memory stay as they were.
+    void Commit(PreferenceValues values, std::string_view key);
+    void WriteFile(const PreferenceValues& values) const;
+    void Load();
+
+    App& app_;
+    std::filesystem::path file_;
+    PreferenceStoreOptions options_;
+    PreferenceValues values_;
+    bool fileHasKeys_ = false;
+};
+
+}  // namespace Engine
