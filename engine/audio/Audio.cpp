@@ -1,0 +1,75 @@
+// Audio: backend choice with fallback, the clip cache, play and stop with their signals.
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+
+namespace Engine {
+
+Audio::Audio(App& app) : app_(app), backend_(std::make_unique<NullAudioBackend>()) {
+    // Sound runs on real time: a slowed or paused game clock does not stretch a clip.
+    app.AddPhaseHook(Phase::Input, [this] { backend_->Advance(app_.Clock().realDelta); });
+}
+
+Audio::~Audio() {
+    for (auto& [path, clip] : clips_) backend_->UnloadClip(clip->BackendHandle());
+}
+
+bool Audio::Open(const BackendFactory& open) {
+    if (!clips_.empty())
+        throw Error(ErrorKind::Argument, Format("Audio::Open came after {0} clips were loaded: open the device first", clips_.size()));
+    std::string reason = "no backend was made";
+    try {
+        if (auto device = open()) {
+            backend_ = std::move(device);
+            return true;
+        }
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    Log::Warning(Format("No audio device ({0}): sounds are recorded, not heard", reason));
+    return false;
+}
+
+NullAudioBackend* Audio::Recorder() { return dynamic_cast<NullAudioBackend*>(backend_.get()); }
+
+const AudioClip& Audio::LoadClip(const std::string& path, const std::filesystem::path& file) {
+    if (auto it = clips_.find(path); it != clips_.end()) return *it->second;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Error(ErrorKind::Argument, Format("Sound '{0}' can not be read from '{1}': check the path", path, file.string()));
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto clip = std::make_unique<AudioClip>(path, file, AudioFileInfo::Read(bytes, path));
+    clip->SetBackendHandle(backend_->LoadClip(*clip, bytes));
+    return *clips_.emplace(path, std::move(clip)).first->second;
+}
+
+const AudioClip* Audio::FindClip(std::string_view path) const {
+    auto it = clips_.find(path);
+    return it == clips_.end() ? nullptr : it->second.get();
+}
+
+VoiceId Audio::Play(const AudioClip& clip, float sourceVolume, float volumeScale, std::string_view source) {
+    if (FindClip(clip.Path()) != &clip)
+        throw Error(ErrorKind::Argument, Format("Clip '{0}' was not loaded by this App's audio: load it through Audio::LoadClip", clip.Path()));
+    float volume = std::clamp(sourceVolume * volumeScale, 0.f, 1.f);
+    VoiceId voice = backend_->Play(clip, volume);
+    OnPlay.Raise(AudioPlayEvent{clip, volume, volumeScale, source, voice});
+    return voice;
+}
+
+void Audio::Stop(const std::vector<VoiceId>& voices, std::string_view source) {
+    int cut = 0;
+    for (VoiceId v : voices) {
+        if (!backend_->IsPlaying(v)) continue;
+        backend_->Stop(v);
+        ++cut;
+    }
+    if (cut > 0) OnStop.Raise(AudioStopEvent{source, cut});
+}
+
+}  // namespace Engine
