@@ -31,6 +31,7 @@ public:
 
     /// Subscribes `owner->method`; skipped once `owner` has died.
     template <class T, class M>
+        requires std::is_member_function_pointer_v<M>
     void Subscribe(T* owner, M method) {
         Entry& e = Append();
         e.owner = static_cast<const Handled*>(owner)->Handle();
@@ -40,6 +41,7 @@ public:
     }
     /// Removes the latest live subscription of `owner->method`; nothing when there is none.
     template <class T, class M>
+        requires std::is_member_function_pointer_v<M>
     void Unsubscribe(T* owner, M method) {
         MethodKey key = MethodKey::Of(owner, method);
         for (size_t i = entries_.size(); i-- > 0;) {
@@ -69,7 +71,11 @@ public:
     /// Removes every subscription.
     void Clear() {
         for (Entry& e : entries_)
-            if (e.removedSeq == 0) Remove(e);
+            if (e.removedSeq == 0) {
+                e.removedSeq = ++seq_;
+                ++removed_;
+            }
+        if (depth_ == 0) Compact();
     }
 
     /// Calls every subscriber of the snapshot taken now.
