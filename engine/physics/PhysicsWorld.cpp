@@ -1,0 +1,290 @@
+// PhysicsWorld: collider registry, broad-phase upkeep and the ray and overlap queries.
+//
+// Keeping the grid current without a hook on transforms: every frame starts with a full pass that
+// compares each collider's transform change count and fields with what the grid holds. Colliders
+// that changed there, and colliders added or edited since, are "awake" and re-read by every
+// query, so units that move every frame are always seen where they are. A collider whose cached
+// bounds touch a query is re-read before the exact test as well.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace Engine {
+namespace {
+
+// A proxy covering more cells than this is tested by every query instead (floors, long walls).
+constexpr int64_t kMaxCellsPerProxy = 64;
+
+// Narrows [t0, t1] to the part of the ray inside `b`; false when the ray misses it.
+bool ClipToBounds(Vec3 o, Vec3 d, const Bounds& b, float& t0, float& t1) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < b.min[i] || o[i] > b.max[i]) return false;
+            continue;
+        }
+        float inv = 1.0f / d[i];
+        float a = (b.min[i] - o[i]) * inv, c = (b.max[i] - o[i]) * inv;
+        if (a > c) std::swap(a, c);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, c);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Unit direction of a ray, or false for a zero direction or an unusable length.
+bool UnitDirection(const Ray& ray, float maxDistance, Vec3& direction) {
+    float len = ray.direction.Length();
+    if (!(len > 1e-6f) || !(maxDistance >= 0)) return false;
+    direction = ray.direction / len;
+    return true;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(App& app) : proxies_(1) {
+    app.AddPhaseHook(Phase::Input, [this] { SyncAll(); });
+}
+
+// ---------------------------------------------------------------- registry
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.world_) return;
+    WorldShape shape = c.ComputeWorldShape();  // throws for unusable fields: stays unregistered
+    uint32_t id;
+    if (!freeSlots_.empty()) {
+        id = freeSlots_.back();
+        freeSlots_.pop_back();
+        proxies_[id] = Proxy{};
+    } else {
+        id = uint32_t(proxies_.size());
+        proxies_.emplace_back();
+    }
+    Proxy& p = proxies_[id];
+    p.shape = shape;
+    p.collider = &c;
+    p.transform = &c.GetTransform();
+    p.order = c.creationSeq_;
+    p.changeCount = p.transform->ChangeCount();
+    p.params = c.Params();
+    p.live = true;
+    c.world_ = this;
+    c.proxy_ = id;
+    ++liveCount_;
+    Place(id);
+    Wake(id);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    if (c.world_ != this) return;
+    Proxy& p = proxies_[c.proxy_];
+    if (p.oversize)
+        std::erase(oversize_, c.proxy_);
+    else
+        grid_.Remove(c.proxy_, p.cells);
+    p = Proxy{};
+    freeSlots_.push_back(c.proxy_);
+    c.world_ = nullptr;
+    c.proxy_ = 0;
+    --liveCount_;
+}
+
+void PhysicsWorld::MarkEdited(Collider& c) {
+    if (c.world_ != this) return;
+    Refresh(c.proxy_, true);
+    Wake(c.proxy_);
+}
+
+// ---------------------------------------------------------------- upkeep
+
+bool PhysicsWorld::Refresh(uint32_t id, bool force) {
+    Proxy& p = proxies_[id];
+    uint64_t changeCount = p.transform->ChangeCount();
+    ShapeParams params = p.collider->Params();
+    if (!force && changeCount == p.changeCount && params == p.params) return false;
+    p.changeCount = changeCount;
+    p.params = params;
+    try {
+        p.shape = p.collider->ComputeWorldShape();
+    } catch (const Error& e) {
+        // Keep the last good shape; the error is logged once per edit, not once per query.
+        Log::Error(e.what());
+        return false;
+    }
+    Place(id);
+    return true;
+}
+
+void PhysicsWorld::Place(uint32_t id) {
+    Proxy& p = proxies_[id];
+    p.bounds = BoundsOf(p.shape);
+    auto cells = grid_.RangeOf(p.bounds);
+    bool oversize = cells.Count() > kMaxCellsPerProxy;
+    if (oversize != p.oversize || (!oversize && cells != p.cells)) {
+        if (p.oversize)
+            std::erase(oversize_, id);
+        else
+            grid_.Remove(id, p.cells);
+        if (oversize)
+            oversize_.push_back(id);
+        else
+            grid_.Insert(id, cells);
+        p.cells = cells;
+        p.oversize = oversize;
+    }
+    if (!oversize) gridBounds_.Encapsulate(p.bounds);
+}
+
+void PhysicsWorld::Wake(uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (p.awake) return;
+    p.awake = true;
+    awake_.push_back(id);
+}
+
+void PhysicsWorld::RefreshAwake() {
+    for (uint32_t id : awake_)
+        if (proxies_[id].live && proxies_[id].awake) Refresh(id, false);
+}
+
+void PhysicsWorld::SyncAll() {
+    awake_.clear();
+    for (uint32_t id = 1; id < proxies_.size(); ++id) {
+        Proxy& p = proxies_[id];
+        if (!p.live) continue;
+        p.awake = false;
+        if (Refresh(id, false)) Wake(id);
+    }
+    RecomputeGridBounds();
+}
+
+void PhysicsWorld::RecomputeGridBounds() {
+    gridBounds_ = Bounds{};
+    for (const Proxy& p : proxies_)
+        if (p.live && !p.oversize) gridBounds_.Encapsulate(p.bounds);
+}
+
+uint32_t PhysicsWorld::NextStamp() {
+    if (++stamp_ == 0) {  // wrapped: forget old stamps so none matches by accident
+        for (Proxy& p : proxies_) p.stamp = 0;
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+bool PhysicsWorld::Accepts(const Proxy& p, LayerBits mask) const {
+    const Collider& c = *p.collider;
+    return c.IsActiveAndEnabled() && mask.Contains(c.GetObject().Layer());
+}
+
+// ---------------------------------------------------------------- sphere overlap
+
+std::vector<Collider*> PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask) {
+    std::vector<Collider*> out;
+    SphereOverlap(center, radius, mask, out);
+    return out;
+}
+
+void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius >= 0) || mask == LayerBits::Nothing()) return;
+    RefreshAwake();
+    Vec3 r{radius, radius, radius};
+    Bounds query{center - r, center + r};
+    scratch_.clear();
+    grid_.Gather(grid_.RangeOf(query), scratch_);
+    scratch_.insert(scratch_.end(), oversize_.begin(), oversize_.end());
+    uint32_t stamp = NextStamp();
+    found_.clear();
+    for (uint32_t id : scratch_) {
+        Proxy& p = proxies_[id];
+        if (p.stamp == stamp) continue;
+        p.stamp = stamp;
+        if (!p.bounds.Intersects(query)) continue;
+        if (!p.awake && Refresh(id, false)) Wake(id);
+        if (!Accepts(p, mask) || !OverlapsSphere(p.shape, center, radius)) continue;
+        found_.push_back({p.order, p.collider});
+    }
+    std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.reserve(found_.size());
+    for (const auto& f : found_) out.push_back(f.second);
+}
+
+// ---------------------------------------------------------------- rays
+
+std::optional<RaycastHit> PhysicsWorld::TestRay(uint32_t id, Vec3 origin, Vec3 direction, float maxDistance,
+                                                LayerBits mask) {
+    Proxy& p = proxies_[id];
+    if (p.stamp == stamp_) return std::nullopt;
+    p.stamp = stamp_;
+    if (p.bounds.IntersectRay(Ray{origin, direction}, maxDistance) < 0) return std::nullopt;
+    if (!p.awake && Refresh(id, false)) Wake(id);
+    if (!Accepts(p, mask)) return std::nullopt;
+    auto hit = IntersectRay(p.shape, origin, direction, maxDistance);
+    if (!hit) return std::nullopt;
+    return RaycastHit{origin + direction * hit->distance, hit->normal, hit->distance, p.collider};
+}
+
+template <class Test>
+void PhysicsWorld::ForEachRayCandidate(Vec3 origin, Vec3 direction, const float& reach, Test&& test) {
+    RefreshAwake();
+    NextStamp();
+    scratch_.assign(oversize_.begin(), oversize_.end());
+    for (uint32_t id : scratch_) test(id);
+    float t0 = 0, t1 = reach;
+    if (gridBounds_.Empty() || !ClipToBounds(origin, direction, gridBounds_, t0, t1)) return;
+    grid_.WalkRay(origin, direction, t0, t1, [&](const std::vector<uint32_t>& bucket, float tEnter) {
+        if (tEnter > reach) return false;  // nothing in this cell or beyond can be nearer
+        scratch_.assign(bucket.begin(), bucket.end());  // a re-read may move entries between buckets
+        for (uint32_t id : scratch_) test(id);
+        return true;
+    });
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerBits mask) {
+    Vec3 direction;
+    if (!UnitDirection(ray, maxDistance, direction) || mask == LayerBits::Nothing()) return std::nullopt;
+    std::optional<RaycastHit> best;
+    uint64_t bestOrder = 0;
+    float reach = maxDistance;
+    ForEachRayCandidate(ray.origin, direction, reach, [&](uint32_t id) {
+        auto hit = TestRay(id, ray.origin, direction, reach, mask);
+        if (!hit) return;
+        uint64_t order = proxies_[id].order;
+        if (best && (hit->distance > best->distance || (hit->distance == best->distance && order > bestOrder))) return;
+        best = hit;
+        bestOrder = order;
+        reach = hit->distance;
+    });
+    return best;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastHits(const Ray& ray, float maxDistance, LayerBits mask) {
+    std::vector<RaycastHit> out;
+    RaycastHits(ray, maxDistance, mask, out);
+    return out;
+}
+
+void PhysicsWorld::RaycastHits(const Ray& ray, float maxDistance, LayerBits mask, std::vector<RaycastHit>& out) {
+    out.clear();
+    Vec3 direction;
+    if (!UnitDirection(ray, maxDistance, direction) || mask == LayerBits::Nothing()) return;
+    rayHits_.clear();
+    ForEachRayCandidate(ray.origin, direction, maxDistance, [&](uint32_t id) {
+        if (auto hit = TestRay(id, ray.origin, direction, maxDistance, mask)) rayHits_.push_back({proxies_[id].order, *hit});
+    });
+    std::sort(rayHits_.begin(), rayHits_.end(), [](const auto& a, const auto& b) {
+        if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;
+        return a.first < b.first;
+    });
+    out.reserve(rayHits_.size());
+    for (const auto& h : rayHits_) out.push_back(h.second);
+}
+
+}  // namespace Engine
