@@ -281,6 +281,12 @@ T PreferenceStore::Read(std::string_view key, const T& fallback) const {
     ThrowTypeMismatch(key, it->second, PreferenceTypeName(PreferenceValue(fallback)));
 }
 
+template bool PreferenceStore::Read(std::string_view, const bool&) const;
+template int32_t PreferenceStore::Read(std::string_view, const int32_t&) const;
+template float PreferenceStore::Read(std::string_view, const float&) const;
+template std::string PreferenceStore::Read(std::string_view, const std::string&) const;
+template IntMap PreferenceStore::Read(std::string_view, const IntMap&) const;
+
 void PreferenceStore::ThrowTypeMismatch(std::string_view key, const PreferenceValue& stored, const char* asked) const {
     throw Error(ErrorKind::Argument, Format("Preference \"{0}\" is stored as {1} but was read as {2} (file \"{3}\")",
                                             key, PreferenceTypeName(stored), asked, file_.string()));
