@@ -1,0 +1,73 @@
+// GlDevice: the GpuDevice that draws with OpenGL 3.3 core (or GLES 3.0) through libepoxy on the
+// context current when it is made. The 3D pass goes to an offscreen target (scaled by the quality
+// level), the UI is drawn over it at full size, and the result is kept for read-back and blitted
+// to the window's framebuffer when there is one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/GpuDevice.h"
+
+namespace Engine {
+
+/// OpenGL implementation of GpuDevice.
+class GlDevice : public GpuDevice {
+public:
+    /// Needs a current GL 3.3 core or GLES 3.0 context; throws an Error naming what is missing.
+    GlDevice();
+    ~GlDevice() override;
+
+    const char* Name() const override { return "gl"; }
+    bool CanReadBack() const override { return true; }
+    bool ReadFrame(Image& out) override;
+
+protected:
+    GpuMeshId DoCreateMesh(const MeshData& mesh) override;
+    GpuTextureId DoCreateTexture(const Image& image) override;
+    void DoUpdateTexture(GpuTextureId id, const Image& image) override;
+    void DoDestroyTexture(GpuTextureId id) override;
+    void DoBeginFrame(const FrameTargets& targets, Rgba clear) override;
+    void DoSetFrameUniforms(const FrameUniforms& uniforms) override;
+    void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
+    void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
+    void DoBeginUi(const UiDrawList& list) override;
+    void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) override;
+    void DoEndFrame() override;
+
+private:
+    struct Program {
+        uint32_t id = 0;
+        int viewProjection = -1, cameraPosition = -1, cameraRight = -1, cameraUp = -1, smoothOutlines = -1;
+        int lightDirection = -1, lightColor = -1, ambient = -1, fog = -1, fogColor = -1, fogRange = -1;
+        int additive = -1, screenSize = -1, texture = -1, alphaOnly = -1;
+    };
+    struct Mesh {
+        uint32_t vao = 0, vertexBuffer = 0, indexBuffer = 0;
+        int indexCount = 0;
+    };
+    struct Target {
+        uint32_t framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+
+    Program MakeProgram(const char* vertex, const char* fragment, const char* defines);
+    void ApplyFrameUniforms(const Program& p);
+    void ResizeTarget(Target& t, int width, int height, bool withDepth);
+    void FreeTarget(Target& t);
+    void FinishScenePass();
+
+    Program lit_, unlit_, hull_, particles_, ui_;
+    std::vector<Mesh> meshes_;              // by id − 1
+    std::vector<uint32_t> textures_;        // by id − 1, 0 when freed
+    uint32_t whiteTexture_ = 0;
+    uint32_t instanceBuffer_ = 0;
+    uint32_t particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;
+    uint32_t uiVao_ = 0, uiVertices_ = 0, uiIndices_ = 0;
+    Target scene_, final_;
+    FrameUniforms uniforms_;
+    bool scenePassOpen_ = false;
+    bool hasFrame_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,26 @@
+// HumanoidParts: primitives and matrices of the humanoid parts over the rig's rest boxes.
+#include "engine/render/HumanoidParts.h"
+
+#include "engine/anim/HumanoidRig.h"
+
+namespace Engine {
+
+MeshKind HumanoidPartMesh(HumanoidPart part) {
+    switch (part) {
+        case HumanoidPart::Hips:
+        case HumanoidPart::Torso: return MeshKind::Box;
+        case HumanoidPart::Head: return MeshKind::Sphere;
+        default: return MeshKind::Capsule;
+    }
+}
+
+Mat4 HumanoidPartMatrix(HumanoidPart part, const HumanoidPose& pose) {
+    PartBox box = HumanoidRig::RestBox(part);
+    const PartPose& p = pose[part];
+    // The capsule primitive is two units tall, so its y scale is half the part's height.
+    Vec3 scale = HumanoidPartMesh(part) == MeshKind::Capsule ? Vec3{box.size.x, box.size.y * 0.5f, box.size.z} : box.size;
+    Vec3 joint = HumanoidRig::RestJoint(part) + p.offset - Vec3{0, pose.bodyDrop, 0};
+    return Mat4::TRS(joint + p.rotation * box.centre, p.rotation, scale);
+}
+
+}  // namespace Engine

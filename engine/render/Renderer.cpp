@@ -1,0 +1,313 @@
+// Renderer: frame assembly — uniforms, culling, instance batches, particles and the UI pass.
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <stb_image_write.h>
+
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+#include "engine/core/Object.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/GlDevice.h"
+#include "engine/render/HumanoidParts.h"
+#include "engine/render/Image.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Quality.h"
+#include "engine/render/RecordingDevice.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screen.h"
+
+namespace Engine {
+
+namespace {
+
+// Textures not drawn for this many frames are freed (their Image may be gone).
+constexpr uint64_t kTextureIdleFrames = 300;
+// Bounding sphere of the humanoid in its local space.
+constexpr Vec3 kHumanoidCentre{0, 0.93f, 0};
+constexpr float kHumanoidRadius = 1.05f;
+
+float MaxAxisScale(const Mat4& m) {
+    float best = 0;
+    for (int c = 0; c < 3; ++c) {
+        float x = m.At(0, c), y = m.At(1, c), z = m.At(2, c);
+        best = std::max(best, x * x + y * y + z * z);
+    }
+    return std::sqrt(best);
+}
+
+Mat4 Scaled(const Mat4& m, Vec3 s) {
+    Mat4 out = m;
+    for (int r = 0; r < 4; ++r) {
+        out.Set(r, 0, m.At(r, 0) * s.x);
+        out.Set(r, 1, m.At(r, 1) * s.y);
+        out.Set(r, 2, m.At(r, 2) * s.z);
+    }
+    return out;
+}
+
+}  // namespace
+
+Renderer::Renderer(App& app) : app_(app), device_(std::make_unique<RecordingDevice>()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::AttachGl() { UseDevice(std::make_unique<GlDevice>()); }
+
+void Renderer::UseDevice(std::unique_ptr<GpuDevice> device) {
+    if (!device) throw Error(ErrorKind::Argument, "Renderer::UseDevice needs a device");
+    device_ = std::move(device);
+    meshesReady_ = false;
+    hasFrame_ = false;
+    textures_.clear();
+}
+
+void Renderer::EnsureMeshes() {
+    if (meshesReady_) return;
+    for (int k = 0; k < kPrimitiveCount; ++k) {
+        MeshData data = BuildMesh(static_cast<MeshKind>(k));
+        meshes_[static_cast<size_t>(k)] = device_->CreateMesh(data);
+        meshRadius_[static_cast<size_t>(k)] = std::max(data.bounds.max.Length(), data.bounds.min.Length());
+    }
+    meshRadius_[static_cast<size_t>(MeshKind::Humanoid)] = kHumanoidRadius;
+    meshesReady_ = true;
+}
+
+// ---------------------------------------------------------------- frame
+
+void Renderer::RenderFrame(int pixelWidth, int pixelHeight) {
+    Screen& screen = app_.GetService<Screen>();
+    if (screen.Width() != pixelWidth || screen.Height() != pixelHeight) screen.SetSize(pixelWidth, pixelHeight);
+    const QualityLevel& quality = app_.GetService<QualitySettings>().Current();
+    const RenderSettings& settings = app_.GetService<RenderSettings>();
+    EnsureMeshes();
+    ++frame_;
+    DeviceCounters before = device_->Counters();
+
+    FrameTargets targets{pixelWidth, pixelHeight,
+                         std::max(1, static_cast<int>(std::lround(pixelWidth * quality.resolutionScale))),
+                         std::max(1, static_cast<int>(std::lround(pixelHeight * quality.resolutionScale)))};
+    device_->BeginFrame(targets, settings.skyColor);
+    if (Camera* camera = Camera::FindMain()) {
+        FrameUniforms uniforms = BuildUniforms(*camera);
+        uniforms.smoothOutlines = quality.outlineSmoothing;
+        device_->SetFrameUniforms(uniforms);
+        Frustum frustum;
+        Mat4 vp = uniforms.viewProjection;
+        for (int p = 0; p < 6; ++p) {
+            int row = p / 2;
+            float sign = (p % 2 == 0) ? 1.0f : -1.0f;
+            float plane[4];
+            for (int c = 0; c < 4; ++c) plane[c] = vp.At(3, c) + sign * vp.At(row, c);
+            float len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+            for (int c = 0; c < 4; ++c) frustum.planes[static_cast<size_t>(p * 4 + c)] = len > 0 ? plane[c] / len : 0;
+        }
+        for (auto& b : batches_) b.clear();
+        CollectMeshes(frustum);
+        SubmitMeshBatches();
+        for (auto& b : batches_) b.clear();
+        CollectOutlines(frustum);
+        SubmitMeshBatches();
+        SubmitParticles(*camera, quality.particleBudget);
+    }
+    SubmitUi();
+    device_->EndFrame();
+    hasFrame_ = true;
+    EvictUnusedTextures();
+
+    const DeviceCounters& after = device_->Counters();
+    stats_.drawCalls = after.drawCalls - before.drawCalls;
+    stats_.triangles = after.triangles - before.triangles;
+    stats_.instances = after.instances - before.instances;
+    stats_.bufferUploads = after.bufferUploads - before.bufferUploads;
+    stats_.particles = alphaParticles_.size() + additiveParticles_.size();
+}
+
+FrameUniforms Renderer::BuildUniforms(const Camera& camera) const {
+    const RenderSettings& settings = app_.GetService<RenderSettings>();
+    FrameUniforms u;
+    u.view = camera.ViewMatrix();
+    u.viewProjection = camera.ProjectionMatrix() * u.view;
+    const Transform& t = camera.GetTransform();
+    u.cameraPosition = t.Position();
+    u.cameraRight = t.Right();
+    u.cameraUp = t.Up();
+    u.ambientColor = settings.ambientColor;
+    u.fogEnabled = settings.fogEnabled;
+    u.fogColor = settings.fogColor;
+    u.fogStart = settings.fogStart;
+    u.fogEnd = settings.fogEnd;
+    for (const DirectionalLight* light : lights_) {
+        if (!light->IsActiveAndEnabled()) continue;
+        u.lightDirection = light->Direction().Normalized();
+        u.lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                        light->color.b * light->intensity, 1};
+        break;
+    }
+    return u;
+}
+
+bool Renderer::Frustum::Sees(Vec3 c, float r) const {
+    for (size_t p = 0; p < 6; ++p) {
+        const float* pl = &planes[p * 4];
+        if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+    }
+    return true;
+}
+
+void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor,
+                                    float hullWidth) {
+    if (r.mesh >= MeshKind::Count) return;
+    Mat4 model = Scaled(r.GetTransform().LocalToWorld(), r.size);
+    bool humanoid = r.mesh == MeshKind::Humanoid;
+    Vec3 centre = model.MultiplyPoint3x4(humanoid ? kHumanoidCentre : Vec3{});
+    if (!frustum.Sees(centre, MaxAxisScale(model) * meshRadius_[static_cast<size_t>(r.mesh)])) return;
+
+    const Material* material = r.material.get();
+    Rgba base = material ? material->color * r.tint : r.tint;
+    base.a = 1;
+    Pipeline pipeline = hull ? Pipeline::OutlineHull
+                             : (material && material->shading == Shading::Unlit ? Pipeline::Unlit : Pipeline::Lit);
+    InstanceData inst;
+    inst.params[0] = hull ? hullWidth : 0;
+    if (!humanoid) {
+        inst.model = model;
+        inst.color = hull ? hullColor : base;
+        Batch(pipeline, r.mesh).push_back(inst);
+        return;
+    }
+    const HumanoidPose& pose = r.CurrentPose();
+    for (size_t i = 0; i < kHumanoidPartCount; ++i) {
+        auto part = static_cast<HumanoidPart>(i);
+        inst.model = model * HumanoidPartMatrix(part, pose);
+        inst.color = hull ? hullColor : base * r.partTints[i];
+        Batch(pipeline, HumanoidPartMesh(part)).push_back(inst);
+    }
+}
+
+void Renderer::CollectMeshes(const Frustum& frustum) {
+    for (MeshRenderer* r : meshRenderers_)
+        if (r->IsActiveAndEnabled()) AddRendererInstances(*r, frustum, false, {}, 0);
+}
+
+void Renderer::CollectOutlines(const Frustum& frustum) {
+    for (Outline* o : outlines_) {
+        if (!o->IsActiveAndEnabled() || o->width <= 0) continue;
+        for (const auto& c : o->GetObject().Components())
+            if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->destroying_ && r->IsActiveAndEnabled())
+                AddRendererInstances(*r, frustum, true, o->color, o->width);
+    }
+}
+
+void Renderer::SubmitMeshBatches() {
+    for (size_t p = 0; p < static_cast<size_t>(Pipeline::Count); ++p) {
+        for (size_t m = 0; m < static_cast<size_t>(kPrimitiveCount); ++m) {
+            const auto& batch = batches_[p * kPrimitiveCount + m];
+            if (batch.empty()) continue;
+            auto pipeline = static_cast<Pipeline>(p);
+            if (instancing_) {
+                device_->DrawMeshes(pipeline, meshes_[m], batch.data(), batch.size());
+            } else {
+                for (const InstanceData& inst : batch) device_->DrawMeshes(pipeline, meshes_[m], &inst, 1);
+            }
+        }
+    }
+}
+
+void Renderer::SubmitParticles(const Camera& camera, int budget) {
+    alphaParticles_.clear();
+    additiveParticles_.clear();
+    size_t left = static_cast<size_t>(std::max(0, budget));
+    for (const ParticleSystem* ps : particleSystems_) {
+        if (!ps->IsActiveAndEnabled() || left == 0) continue;
+        auto& out = ps->blend == ParticleBlend::Additive ? additiveParticles_ : alphaParticles_;
+        size_t had = out.size();
+        ps->AppendInstances(out, left);
+        left -= out.size() - had;
+    }
+    // Alpha-blended particles are drawn back to front so nearer ones cover farther ones.
+    Vec3 eye = camera.GetTransform().Position(), forward = camera.GetTransform().Forward();
+    particleOrder_.clear();
+    for (uint32_t i = 0; i < alphaParticles_.size(); ++i)
+        particleOrder_.push_back({-Dot(alphaParticles_[i].position - eye, forward), i});
+    std::sort(particleOrder_.begin(), particleOrder_.end());
+    sortedParticles_.clear();
+    for (const auto& [depth, i] : particleOrder_) sortedParticles_.push_back(alphaParticles_[i]);
+    if (instancing_) {
+        device_->DrawParticles(ParticleBlend::Alpha, sortedParticles_.data(), sortedParticles_.size());
+        device_->DrawParticles(ParticleBlend::Additive, additiveParticles_.data(), additiveParticles_.size());
+        return;
+    }
+    for (const auto& p : sortedParticles_) device_->DrawParticles(ParticleBlend::Alpha, &p, 1);
+    for (const auto& p : additiveParticles_) device_->DrawParticles(ParticleBlend::Additive, &p, 1);
+}
+
+// ---------------------------------------------------------------- UI
+
+void Renderer::SubmitUi() {
+    static const UiDrawList kEmpty;
+    const UiDrawList* list = uiSource_ ? uiSource_() : nullptr;
+    if (!list) list = &kEmpty;
+    device_->BeginUi(*list);
+    for (const UiDrawCommand& cmd : list->commands) {
+        if (cmd.indexCount == 0) continue;
+        if (static_cast<size_t>(cmd.firstIndex) + cmd.indexCount > list->indices.size())
+            throw Error(ErrorKind::Index, Format("UI draw command reads indices {0} to {1} of {2}: the canvas built a bad list",
+                                                 cmd.firstIndex, cmd.firstIndex + cmd.indexCount, list->indices.size()));
+        device_->DrawUi(cmd, TextureFor(cmd.texture));
+    }
+}
+
+GpuTextureId Renderer::TextureFor(const Image* image) {
+    if (!image) return 0;
+    if (image->width <= 0 || image->height <= 0 ||
+        image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
+        throw Error(ErrorKind::Argument, Format("Image '{0}' is {1}x{2} with {3} bytes: it needs width × height × 4 bytes",
+                                                image->name, image->width, image->height, image->pixels.size()));
+    TextureEntry& e = textures_[image];
+    bool sameImage = e.id != 0 && e.pixels == image->pixels.data() && e.width == image->width && e.height == image->height;
+    if (!sameImage) {
+        if (e.id != 0) device_->DestroyTexture(e.id);
+        e.id = device_->CreateTexture(*image);
+    } else if (image->version > e.version) {
+        device_->UpdateTexture(e.id, *image);
+    }
+    e.version = image->version;
+    e.pixels = image->pixels.data();
+    e.width = image->width;
+    e.height = image->height;
+    e.lastUsedFrame = frame_;
+    return e.id;
+}
+
+void Renderer::EvictUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsedFrame > kTextureIdleFrames) {
+            device_->DestroyTexture(it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- read-back
+
+bool Renderer::ReadLastFrame(Image& out) { return hasFrame_ && device_->ReadFrame(out); }
+
+void Renderer::Screenshot(const std::string& path) {
+    if (!device_->CanReadBack())
+        throw Error(ErrorKind::Argument, Format("Screenshot '{0}' needs a GL context: run with a window or under Xvfb", path));
+    Image frame;
+    if (!ReadLastFrame(frame))
+        throw Error(ErrorKind::Argument, Format("Screenshot '{0}': no frame has been rendered yet", path));
+    if (!stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.pixels.data(), frame.width * 4))
+        throw Error(ErrorKind::Argument, Format("Screenshot '{0}' could not be written: check that the folder exists", path));
+}
+
+}  // namespace Engine

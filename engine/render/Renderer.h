@@ -1,0 +1,129 @@
+// Renderer: the forward renderer service. Each frame it draws the main camera's view — opaque
+// mesh batches (instanced per mesh and shading), outline hulls, particles — then the UI draw list,
+// all through one GpuDevice. The platform attaches GL and calls RenderFrame in Phase::Render;
+// without GL it submits to a recording device, so headless runs cost and count the same.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/render/GpuDevice.h"
+
+namespace Engine {
+
+class Camera;
+class MeshRenderer;
+class Outline;
+class ParticleSystem;
+class DirectionalLight;
+struct Image;
+
+/// What the last frame cost.
+struct FrameStats {
+    uint64_t drawCalls = 0;
+    uint64_t triangles = 0;
+    uint64_t instances = 0;
+    uint64_t particles = 0;
+    uint64_t bufferUploads = 0;
+};
+
+/// The forward renderer.
+class Renderer : public Service {
+public:
+    explicit Renderer(App& app);
+    ~Renderer() override;
+
+    /// Draws through GL on the context current on this thread (libepoxy resolves the functions).
+    /// Throws when the context is older than GL 3.3 core / GLES 3.0.
+    void AttachGl();
+    /// Draws through `device` from now on (tests, benchmarks).
+    void UseDevice(std::unique_ptr<GpuDevice> device);
+    GpuDevice& Device() { return *device_; }
+
+    /// Builds and submits one frame for a screen of this many pixels (also the Screen's size).
+    void RenderFrame(int pixelWidth, int pixelHeight);
+    /// Writes the last rendered frame as a PNG; throws when the device cannot read frames back.
+    void Screenshot(const std::string& path);
+    /// Reads the last rendered frame; false when the device cannot.
+    bool ReadLastFrame(Image& out);
+    /// Cost of the last frame.
+    const FrameStats& LastFrameStats() const { return stats_; }
+
+    /// Where the UI pass gets its draw list each frame (nullptr result: no UI this frame).
+    using UiSource = std::function<const UiDrawList*()>;
+    void SetUiSource(UiSource source) { uiSource_ = std::move(source); }
+
+    /// Instancing on (default): one draw per mesh and shading; off: one draw per instance.
+    void SetInstancing(bool on) { instancing_ = on; }
+
+    // ---- registration (the components do this when enabled and disabled) ----
+    void Register(Camera* c) { cameras_.push_back(c); }
+    void Unregister(Camera* c) { std::erase(cameras_, c); }
+    void Register(MeshRenderer* r) { meshRenderers_.push_back(r); }
+    void Unregister(MeshRenderer* r) { std::erase(meshRenderers_, r); }
+    void Register(Outline* o) { outlines_.push_back(o); }
+    void Unregister(Outline* o) { std::erase(outlines_, o); }
+    void Register(ParticleSystem* p) { particleSystems_.push_back(p); }
+    void Unregister(ParticleSystem* p) { std::erase(particleSystems_, p); }
+    void Register(DirectionalLight* l) { lights_.push_back(l); }
+    void Unregister(DirectionalLight* l) { std::erase(lights_, l); }
+    /// Enabled cameras in the order they were enabled.
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+
+private:
+    static constexpr int kPrimitiveCount = static_cast<int>(MeshKind::Humanoid);  // drawable meshes
+    struct TextureEntry {
+        GpuTextureId id = 0;
+        uint64_t version = 0;
+        const uint8_t* pixels = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsedFrame = 0;
+    };
+    struct Frustum {
+        std::array<float, 24> planes{};  // six planes (a, b, c, d), inward
+        bool Sees(Vec3 centre, float radius) const;
+    };
+
+    void EnsureMeshes();
+    FrameUniforms BuildUniforms(const Camera& camera) const;
+    void CollectMeshes(const Frustum& frustum);
+    void CollectOutlines(const Frustum& frustum);
+    void AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor, float hullWidth);
+    void SubmitMeshBatches();
+    void SubmitParticles(const Camera& camera, int budget);
+    void SubmitUi();
+    GpuTextureId TextureFor(const Image* image);
+    void EvictUnusedTextures();
+    std::vector<InstanceData>& Batch(Pipeline p, MeshKind m) {
+        return batches_[static_cast<size_t>(p) * kPrimitiveCount + static_cast<size_t>(m)];
+    }
+
+    App& app_;
+    std::unique_ptr<GpuDevice> device_;
+    std::array<GpuMeshId, kPrimitiveCount> meshes_{};
+    std::array<float, kMeshKindCount> meshRadius_{};
+    bool meshesReady_ = false;
+    bool instancing_ = true;
+    bool hasFrame_ = false;
+    uint64_t frame_ = 0;
+    FrameStats stats_;
+    UiSource uiSource_;
+
+    std::vector<Camera*> cameras_;
+    std::vector<MeshRenderer*> meshRenderers_;
+    std::vector<Outline*> outlines_;
+    std::vector<ParticleSystem*> particleSystems_;
+    std::vector<DirectionalLight*> lights_;
+
+    std::array<std::vector<InstanceData>, static_cast<size_t>(Pipeline::Count) * kPrimitiveCount> batches_;
+    std::vector<ParticleInstance> alphaParticles_, additiveParticles_, sortedParticles_;
+    std::vector<std::pair<float, uint32_t>> particleOrder_;
+    std::unordered_map<const Image*, TextureEntry> textures_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,138 @@
+// GLSL sources of the GL device, written to compile both as GLSL 3.30 core and GLSL ES 3.00
+// (the device puts the version line and the feature defines in front).
+#pragma once
+
+namespace Engine::GlShaders {
+
+// Meshes: LIT shades with lambert, HULL pushes the surface out along its normals.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aSmoothNormal;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aParams;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform int uSmoothOutlines;
+out vec3 vNormal;
+out vec4 vColor;
+out float vDistance;
+vec3 ToWorldNormal(mat4 model, vec3 n) {
+    // Exact for rotation × scale: divide by the squared axis scales before rotating.
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
+    return normalize(mat3(model) * (n / s2));
+}
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+#ifdef HULL
+    vec3 n = uSmoothOutlines != 0 ? aSmoothNormal : aNormal;
+    world.xyz += ToWorldNormal(model, n) * aParams.x;
+#endif
+    vNormal = ToWorldNormal(model, aNormal);
+    vColor = aColor;
+    vDistance = length(world.xyz - uCameraPosition);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 oColor;
+void main() {
+    vec3 c = vColor.rgb;
+#ifdef LIT
+    float ndl = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    c *= uAmbient + uLightColor * ndl;
+#endif
+    if (uFog != 0) {
+        float f = clamp((uFogRange.y - vDistance) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        c = mix(uFogColor, c, f);
+    }
+    oColor = vec4(c, 1.0);
+}
+)";
+
+// Particles: camera-facing squares with a soft round edge.
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+out float vDistance;
+void main() {
+    vec3 world = aCentreSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * aCentreSize.w;
+    vCorner = aCorner;
+    vColor = aColor;
+    vDistance = length(world - uCameraPosition);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+in float vDistance;
+uniform int uAdditive;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 oColor;
+void main() {
+    float d = length(vCorner) * 2.0;
+    float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, d));
+    vec3 c = vColor.rgb;
+    if (uFog != 0) {
+        float f = clamp((uFogRange.y - vDistance) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        if (uAdditive != 0) a *= f; else c = mix(uFogColor, c, f);
+    }
+    if (a <= 0.002) discard;
+    oColor = vec4(c, a);
+}
+)";
+
+// UI: pixel positions (origin bottom-left) to clip space; font atlases carry coverage in alpha.
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uAlphaOnly;
+out vec4 oColor;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    oColor = uAlphaOnly != 0 ? vec4(vColor.rgb, vColor.a * t.a) : vColor * t;
+}
+)";
+
+}  // namespace Engine::GlShaders
