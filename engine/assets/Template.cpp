@@ -84,7 +84,11 @@ nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const
         Fail(file, object, "template cycle: " + chain + path);
     }
     ResourceFolder& folder = app_.GetService<ResourceFolder>();
-    ResourceFolder::CheckPath(templateFile);
+    try {
+        ResourceFolder::CheckPath(templateFile);
+    } catch (const Error& e) {
+        Fail(file.empty() ? templateFile : file, object, e.what());
+    }
     if (!folder.Exists(templateFile)) Fail(file.empty() ? templateFile : file, object, "template '" + path + "' not found");
     nlohmann::json raw = folder.ReadJson(templateFile);
     if (!raw.is_object()) Fail(templateFile, "", "a template file holds one object");

@@ -38,7 +38,10 @@ void App::RunPhase(Phase phase) {
         try {
             hooks[i]();
         } catch (const std::exception& e) {
-            Log::Error(Format("Engine phase {0} failed: {1}", static_cast<int>(phase), e.what()));
+            std::string message = Format("Engine phase {0} failed: {1}", static_cast<int>(phase), e.what());
+            Log::Error(message);
+            auto* err = dynamic_cast<const Error*>(&e);
+            OnHookError.Raise(err ? err->Kind() : ErrorKind::Argument, message);
         }
     }
 }
@@ -171,9 +174,11 @@ void App::ObjectActivityChanged(Object& obj, bool nowActive) {
     }
 }
 
-void App::ReportHookError(Component& c, const char* hook, const char* what) {
+void App::ReportHookError(Component& c, const char* hook, const char* what, ErrorKind kind) {
     std::string objectName = c.object_ ? c.object_->Path() : std::string("?");
-    Log::Error(Format("{0} of {1} on object '{2}' failed: {3}", hook, c.TypeName(), objectName, what));
+    std::string message = Format("{0} of {1} on object '{2}' failed: {3}", hook, c.TypeName(), objectName, what);
+    Log::Error(message);
+    OnHookError.Raise(kind, message);
 }
 
 void App::NotifyEdited(Component& c) {

@@ -159,11 +159,16 @@ public:
     void Guard(Component& c, const char* hook, F&& f) {
         try {
             f();
+        } catch (const Error& e) {
+            ReportHookError(c, hook, e.what(), e.Kind());
         } catch (const std::exception& e) {
-            ReportHookError(c, hook, e.what());
+            ReportHookError(c, hook, e.what(), ErrorKind::Argument);
         }
     }
-    void ReportHookError(Component& c, const char* hook, const char* what);
+    /// Logs a failed hook with its component and object, and raises OnHookError.
+    void ReportHookError(Component& c, const char* hook, const char* what, ErrorKind kind = ErrorKind::Argument);
+    /// Raised for every failed hook, routine step or phase hook (the runner stops on data errors).
+    Signal<ErrorKind, const std::string&> OnHookError;
 
 private:
     friend class ConstructionBatch;

@@ -98,6 +98,8 @@ void RoutineScheduler::Step(App& app, uint32_t index) {
         if (owner) {
             try {
                 std::rethrow_exception(error);
+            } catch (const Error& e) {
+                app.ReportHookError(*owner, "routine", e.what(), e.Kind());
             } catch (const std::exception& e) {
                 app.ReportHookError(*owner, "routine", e.what());
             }

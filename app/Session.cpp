@@ -1,0 +1,180 @@
+// The runner's session: configuration, scene start, frame loop, outputs and exit codes.
+#include "app/Session.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/EventBridge.h"
+#include "app/TypeRegistration.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/SceneFiles.h"
+#include "engine/events/EventLog.h"
+#include "engine/input/Pointer.h"
+#include "engine/input/ScriptedPointer.h"
+#include "engine/services/AnalyticsSink.h"
+#include "engine/services/Device.h"
+#include "engine/services/PreferenceStore.h"
+
+namespace Orvekin::Runner {
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+// Installed beside the binary, else the source tree's resources/.
+fs::path DefaultResources() {
+    fs::path dir = ExecutableDir();
+    for (fs::path candidate : {dir / "resources", dir / ".." / "share" / "orvekin" / "resources"})
+        if (fs::is_directory(candidate)) return candidate;
+    return fs::path(ORVEKIN_SOURCE_DIR) / "resources";
+}
+
+// The same folder the platform's preference path gives on this OS (~/.local/share/Orvekin/Orvekin).
+fs::path DefaultSaveDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "Orvekin" / "Orvekin";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "Orvekin" / "Orvekin";
+    return fs::temp_directory_path() / "Orvekin";
+}
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+}  // namespace
+
+Session::Session(Options options) : options_(std::move(options)), app_(std::make_unique<App>()) {}
+
+Session::~Session() = default;
+
+void Session::Configure() {
+    App& app = *app_;
+    app.Rng().Seed(options_.seed);
+    app.OnHookError.Subscribe([this](ErrorKind kind, const std::string& message) {
+        if (kind == ErrorKind::Data && dataError_.empty()) dataError_ = message;
+    });
+    app.GetService<ResourceFolder>().SetRoot(options_.resources.empty() ? DefaultResources() : fs::path(options_.resources));
+
+    EventLog& events = app.GetService<EventLog>();
+    if (!options_.events.empty()) events.Open(options_.events);
+    events.ObserveEvery(options_.observe);
+
+    fs::path saveDir = options_.saveDir.empty() ? DefaultSaveDir() : fs::path(options_.saveDir);
+    app.GetService<PreferenceStore>().Configure(saveDir);
+    Device& device = app.GetService<Device>();
+    if (options_.platform.empty()) {
+        device.Configure(saveDir);
+    } else {
+        device.Configure(saveDir, options_.platform);
+    }
+    app.GetService<AnalyticsSink>().Configure(saveDir);
+    BridgeServiceEvents(app);
+    InstallModules(app);
+    ApplyOverrides();
+    app.SetSceneSource(std::make_unique<SceneFiles>(app));
+}
+
+void Session::ApplyOverrides() {
+    for (const FieldOverride& o : options_.sets) app_->GetService<AssetCache>().SetField(o.asset, o.field, o.value);
+}
+
+void Session::StartScript() {
+    if (options_.script.empty()) return;
+    PointerScript script = PointerScript::Load(options_.script);
+    app_->GetService<ScriptedPointer>().Play(std::move(script), WorldToScreenProjector(*app_));
+}
+
+bool Session::StepHeadless() {
+    auto start = std::chrono::steady_clock::now();
+    app_->Step(static_cast<float>(options_.dt), static_cast<float>(options_.dt));
+    frameMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    return dataError_.empty();
+}
+
+void Session::WriteStats() const {
+    if (options_.stats.empty()) return;
+    std::vector<double> sorted = frameMs_;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0;
+    for (double ms : sorted) mean += ms;
+    mean = sorted.empty() ? 0 : mean / static_cast<double>(sorted.size());
+    double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(sorted.size() * 0.99))];
+    nlohmann::json stats = {{"frames", frameMs_.size()}, {"frame_ms_mean", mean}, {"frame_ms_p99", p99},
+                            {"peak_rss_mb", PeakRssMb()}};
+    AddRenderStats(*app_, stats);
+    std::ofstream out(options_.stats);
+    if (!out) throw Error(ErrorKind::Argument, "Can not write the stats file '" + options_.stats + "'");
+    out << stats.dump(2) << '\n';
+}
+
+void Session::Finish() {
+    app_->Pause(true);  // as a phone does when the game goes to the background
+    if (!options_.screenshot.empty()) TakeScreenshot(*app_, options_.screenshot);
+    WriteStats();
+}
+
+int Session::Run() {
+    try {
+        Configure();
+        ConfigureScreen(*app_, options_);
+        if (options_.scene.empty()) {
+            app_->LoadSceneNow(0);
+        } else {
+            app_->LoadSceneNow(options_.scene);
+        }
+        if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
+        StartScript();
+        if (options_.headless || !HasWindowLoop()) {
+            long long frames = options_.frames.value_or(600);
+            for (long long i = 0; i < frames; ++i)
+                if (!StepHeadless()) throw Error(ErrorKind::Data, dataError_);
+        } else {
+            RunWindowLoop(*app_, options_, [this] { return dataError_.empty(); });
+            if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
+        }
+        Finish();
+        return kExitOk;
+    } catch (const Error& e) {
+        std::fprintf(stderr, "orvekin: %s\n", e.what());
+        return e.Kind() == ErrorKind::Argument ? kExitUsage : kExitData;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvekin: %s\n", e.what());
+        return kExitData;
+    }
+}
+
+int Main(const std::vector<std::string>& args) {
+    Options options;
+    try {
+        options = Parse(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "orvekin: %s\n", e.what());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return kExitOk;
+    }
+    Session session(std::move(options));
+    return session.Run();
+}
+
+}  // namespace Orvekin::Runner

@@ -1,0 +1,198 @@
+// Data loading: every field kind, inherited fields, settings assets by path, nested templates with
+// overrides, instantiation placements, per-instance references, and one error row per kind.
+#include <gtest/gtest.h>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/SceneFiles.h"
+#include "engine/assets/Template.h"
+#include "tests/assets/ProbeTypes.h"
+#include "tests/support/TempResources.h"
+
+using namespace Engine;
+using ProbeTypes::DerivedProbe;
+using ProbeTypes::Probe;
+using ProbeTypes::ProbeSettings;
+
+namespace {
+
+const char* kSettings = R"({"type": "Tests.ProbeSettings", "speed": 2.5,
+  "entries": [{"label": "a", "count": 1}, {"label": "b", "count": 2}]})";
+
+const char* kHuman = R"({"name": "Human", "layer": 8, "transform": {"position": [0, 0, 5]},
+  "components": [{"type": "Tests.Probe", "speed": 1, "target": "Hat", "other": "."}],
+  "children": [{"name": "Hat", "transform": {"position": [0, 2, 0]}}]})";
+
+const char* kCrowd = R"({"name": "Crowd", "children": [
+  {"template": "templates/Human", "name": "First", "transform": {"position": [1, 0, 0]}},
+  {"template": "templates/Human", "name": "Second", "overrides": {
+     "": {"components": {"Tests.Probe": {"speed": 9}}},
+     "Hat": {"active": false}}}]})";
+
+struct AssetLoadingTest : ::testing::Test {
+    TestSupport::TempResources res;
+    App app;
+
+    void SetUp() override {
+        ProbeTypes::Register();
+        res.WriteAll({{"Settings/Probe.json", kSettings},
+                      {"Settings/Layers.json", R"({"layers": ["Default", "", "Ignore Raycast", "", "", "UI", "", "", "Humans"], "raysSkip": ["Ignore Raycast"]})"},
+                      {"templates/Human.json", kHuman},
+                      {"templates/Crowd.json", kCrowd}});
+        app.GetService<ResourceFolder>().SetRoot(res.Root());
+    }
+    void LoadScene(const std::string& sceneJson) {
+        res.Write("scenes/build.json", R"({"scenes": ["Main"]})");
+        res.Write("scenes/Main.json", sceneJson);
+        app.SetSceneSource(std::make_unique<SceneFiles>(app));
+        app.LoadSceneNow(0);
+    }
+};
+
+TEST_F(AssetLoadingTest, ReadsEveryFieldKind) {
+    LoadScene(R"({"objects": [{"name": "P", "id": "p", "components": [{"type": "Tests.DerivedProbe",
+        "speed": 1.5, "count": 3, "flag": true, "text": "Привет 42", "v2": [1, 2], "v3": [1, 2, 3], "v2i": [4, 5],
+        "rotation": [0, 90, 0], "colour": "#ff000080", "mood": "Angry", "numbers": [1, 2, 3],
+        "target": "#p", "other": "P", "spawn": "templates/Human", "settings": "Settings/Probe",
+        "entry": {"label": "x", "count": 7}, "extra": 4}]}]})");
+    auto* p = app.ActiveScene().Find("P")->GetComponent<DerivedProbe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->speed, 1.5f);
+    EXPECT_EQ(p->count, 3);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->text, "Привет 42");
+    EXPECT_EQ(p->v2, (Vec2{1, 2}));
+    EXPECT_EQ(p->v3, (Vec3{1, 2, 3}));
+    EXPECT_EQ(p->v2i, (Vec2i{4, 5}));
+    EXPECT_NEAR((p->rotation * Vec3::Forward()).x, 1, 1e-5);
+    EXPECT_NEAR(p->colour.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(p->mood, ProbeTypes::Mood::Angry);
+    EXPECT_EQ(p->numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(p->target.Get(), &p->GetObject());
+    EXPECT_EQ(p->other.Get(), p);
+    EXPECT_TRUE(p->spawn);
+    EXPECT_EQ(p->settings, Assets::Load<ProbeSettings>("Settings/Probe"));  // the same instance
+    EXPECT_EQ(p->settings->entries[1].label, "b");
+    EXPECT_EQ(p->entry.count, 7);
+    EXPECT_FLOAT_EQ(p->extra, 4);
+    EXPECT_EQ(p->created, 1);
+}
+
+TEST_F(AssetLoadingTest, SettingsAssetsAreCachedAndMissingOnesRetried) {
+    EXPECT_EQ(Assets::Load<ProbeSettings>("Settings/Later"), nullptr);
+    res.Write("Settings/Later.json", R"({"type": "Tests.ProbeSettings", "speed": 7})");
+    ProbeSettings* later = Assets::Load<ProbeSettings>("Settings/Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later, Assets::Load<ProbeSettings>("Settings/Later"));
+    app.GetService<AssetCache>().SetField("Settings/Later", "speed", "3");
+    EXPECT_FLOAT_EQ(later->speed, 3);
+    EXPECT_EQ(later->edits, 1);
+}
+
+TEST_F(AssetLoadingTest, NestedTemplatesApplyOverridesAndKeepReferencesPerInstance) {
+    auto crowd = app.GetService<TemplateLibrary>().Get("templates/Crowd");
+    Object& root = Instantiate(*crowd);
+    Object* first = root.FindChild("First");
+    Object* second = root.FindChild("Second");
+    ASSERT_TRUE(first && second);
+    auto* p1 = first->GetComponent<Probe>();
+    auto* p2 = second->GetComponent<Probe>();
+    EXPECT_FLOAT_EQ(p1->speed, 1);
+    EXPECT_FLOAT_EQ(p2->speed, 9);
+    EXPECT_EQ(p1->target.Get(), first->FindChild("Hat"));
+    EXPECT_EQ(p2->target.Get(), second->FindChild("Hat"));
+    EXPECT_EQ(p2->other.Get(), p2);
+    EXPECT_FALSE(second->FindChild("Hat")->IsActiveSelf());
+    EXPECT_EQ(first->Layer(), 8);
+    EXPECT_EQ(first->GetTransform().LocalPosition(), (Vec3{1, 0, 0}));  // the instance's position replaces the template's
+    EXPECT_EQ(second->GetTransform().LocalPosition(), (Vec3{0, 0, 5}));
+}
+
+TEST_F(AssetLoadingTest, InstantiationPlacements) {
+    auto human = app.GetService<TemplateLibrary>().Get("templates/Human");
+    Object& parent = app.CreateObject("Parent");
+    parent.GetTransform().SetPosition({10, 0, 0});
+    Object& atRoot = Instantiate(*human);
+    EXPECT_EQ(atRoot.GetTransform().Position(), (Vec3{0, 0, 5}));
+    Object& underParent = Instantiate(*human, &parent);
+    EXPECT_EQ(underParent.GetTransform().Position(), (Vec3{10, 0, 5}));
+    Object& placed = Instantiate(*human, Vec3{3, 0, 3}, Quat::Euler(0, 90, 0), &parent);
+    Vec3 p = placed.GetTransform().Position();
+    EXPECT_NEAR(p.x, 3, 1e-5);
+    EXPECT_NEAR(p.z, 3, 1e-5);
+    EXPECT_EQ(placed.Parent(), &parent);
+    EXPECT_EQ(placed.GetComponent<Probe>()->created, 1);  // hooks ran inside the call
+}
+
+struct ErrorRow {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* scene;
+    std::vector<std::string> fragments;  // all must appear in the message
+};
+
+class AssetErrorTest : public AssetLoadingTest, public ::testing::WithParamInterface<ErrorRow> {};
+
+TEST_P(AssetErrorTest, NamesFileObjectComponentAndFieldAndBuildsNothing) {
+    const ErrorRow& row = GetParam();
+    res.WriteAll(row.files);
+    size_t before = app.ObjectCount();
+    try {
+        LoadScene(row.scene);
+        FAIL() << "expected a data error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        for (const std::string& f : row.fragments) EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what() << "\n  lacks: " << f;
+    }
+    EXPECT_EQ(app.ObjectCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AssetErrorTest,
+    ::testing::Values(
+        ErrorRow{"BadPath", {}, R"({"objects": [{"template": "../outside"}]})", {"scenes/Main.json", "'..'"}},
+        ErrorRow{"UnknownType", {}, R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Tests.Nope"}]}]}]})",
+                 {"scenes/Main.json", "object 'A/B'", "component 'Tests.Nope'", "unknown component type"}},
+        ErrorRow{"UnknownField", {}, R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "speeed": 1}]}]})",
+                 {"scenes/Main.json", "object 'A'", "component 'Tests.Probe'", "field 'speeed'", "unknown field"}},
+        ErrorRow{"WrongFieldType", {}, R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "speed": "fast"}]}]})",
+                 {"field 'speed'", "expects a number"}},
+        ErrorRow{"WrongNestedFieldType", {}, R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "entry": {"count": 1.5}}]}]})",
+                 {"field 'entry.count'", "whole number"}},
+        ErrorRow{"MissingTemplate", {}, R"({"objects": [{"name": "A", "children": [{"template": "templates/Nope", "name": "N"}]}]})",
+                 {"scenes/Main.json", "templates/Nope", "not found"}},
+        ErrorRow{"TemplateCycle",
+                 {{"templates/A.json", R"({"name": "A", "children": [{"template": "templates/B"}]})"},
+                  {"templates/B.json", R"({"name": "B", "children": [{"template": "templates/A"}]})"}},
+                 R"({"objects": [{"template": "templates/A"}]})", {"template cycle", "templates/A → templates/B → templates/A"}},
+        ErrorRow{"BadReference", {}, R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "target": "#nobody"}]}]})",
+                 {"object 'A'", "field 'target'", "no object '#nobody'"}},
+        ErrorRow{"WrongTemplateRoot", {{"templates/Empty.json", R"({"name": "E"})"}},
+                 R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "spawn": "templates/Empty"}]}]})",
+                 {"field 'spawn'", "has no Tests.Probe on its root"}},
+        ErrorRow{"UnknownLayer", {}, R"({"objects": [{"name": "A", "layer": "Zombies"}]})", {"unknown layer 'Zombies'", "Settings/Layers.json"}},
+        ErrorRow{"BrokenJson", {}, "{\"objects\": [\n{\"name\": }]}", {"scenes/Main.json:2", "not valid JSON"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PathCase {
+    const char* path;
+    bool ok;
+};
+
+class ResourcePathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ResourcePathTest, OnlyRelativeForwardPathsInsideTheFolderPass) {
+    if (GetParam().ok) {
+        EXPECT_NO_THROW(ResourceFolder::CheckPath(GetParam().path));
+    } else {
+        EXPECT_THROW(ResourceFolder::CheckPath(GetParam().path), Error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ResourcePathTest,
+                         ::testing::Values(PathCase{"Settings/GameSettings.json", true}, PathCase{"a/b/c.png", true},
+                                           PathCase{"/etc/passwd", false}, PathCase{"../x", false}, PathCase{"a/../../x", false},
+                                           PathCase{"a\\b", false}, PathCase{"", false}, PathCase{"a//b", false},
+                                           PathCase{"C:/x", false}));
+
+}  // namespace
