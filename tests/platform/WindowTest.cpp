@@ -1,0 +1,186 @@
+// Window, GL context and game loop under a real display (Xvfb on machines without a screen).
+// Every case skips, with the reason, when no display can be had.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/core/App.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/input/Pointer.h"
+#include "engine/platform/GameLoop.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowView.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+
+using namespace Engine;
+
+namespace {
+
+/// Logs every OnPause it receives.
+class PauseRecorder : public Component {
+public:
+    void OnPause(bool paused) override { calls.push_back(paused); }
+    std::vector<bool> calls;
+};
+
+SDL_Event WindowEvent(const Window& w, SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = w.Id();
+    e.window.event = static_cast<Uint8>(id);
+    return e;
+}
+
+class WithWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        window_ = GlContext::TryCreateHidden(64, 48, why);
+        if (!window_) GTEST_SKIP() << "no GL window can be had: " << why;
+        app_ = std::make_unique<App>();  // made after the window, so it dies while GL is still there
+        pauses_ = &app_->CreateObject("Recorder").AddComponent<PauseRecorder>();
+    }
+    void TearDown() override { app_.reset(); }
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<App> app_;
+    PauseRecorder* pauses_ = nullptr;
+};
+
+TEST_F(WithWindow, AHiddenWindowHasACurrentGl33CoreContext) {
+    EXPECT_GE(window_->GlVersion(), 33);
+    EXPECT_FALSE(window_->GlRenderer().empty());
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    EXPECT_EQ(window_->Size(), Vec2i(64, 48));
+    EXPECT_EQ(window_->DrawableSize(), Vec2i(64, 48));
+}
+
+TEST_F(WithWindow, EachFrameIsRenderedThroughGlAtTheDrawableSize) {
+    GameLoop loop(*app_, *window_);
+    loop.RunFrame(1 / 60.f, 1 / 60.f);
+    auto& renderer = app_->GetService<Renderer>();
+    EXPECT_STREQ(renderer.Device().Name(), "gl");
+    Image frame;
+    ASSERT_TRUE(renderer.ReadLastFrame(frame));
+    EXPECT_EQ(frame.width, 64);
+    EXPECT_EQ(frame.height, 48);
+    EXPECT_EQ(app_->GetService<Screen>().Width(), 64);
+    EXPECT_EQ(app_->GetService<Screen>().Height(), 48);
+    // With no camera the frame is the clear colour: not black, so GL really drew.
+    EXPECT_GT(frame.pixels[2], 100);
+}
+
+TEST_F(WithWindow, DetachingFreesGlAndFallsBackToRecording) {
+    auto& view = app_->GetService<WindowView>();
+    view.Show(*window_);
+    app_->Step(1 / 60.f, 1 / 60.f);
+    view.Detach();
+    EXPECT_EQ(view.Shown(), nullptr);
+    EXPECT_STREQ(app_->GetService<Renderer>().Device().Name(), "recording");
+    app_->Step(1 / 60.f, 1 / 60.f);  // renders headless at the Screen's size
+    EXPECT_EQ(app_->GetService<Screen>().Width(), 64);
+}
+
+struct PauseCase {
+    const char* name;
+    std::vector<SDL_WindowEventID> events;
+    bool pauseWhenUnfocused;
+    std::vector<bool> expected;  ///< OnPause calls, in order
+};
+
+class WindowPause : public WithWindow, public testing::WithParamInterface<PauseCase> {};
+
+TEST_P(WindowPause, DeliversOnPauseOnlyWhenTheStateChanges) {
+    const PauseCase& c = GetParam();
+    LoopOptions options;
+    options.pauseWhenUnfocused = c.pauseWhenUnfocused;
+    GameLoop loop(*app_, *window_, options);
+    for (auto id : c.events) loop.Handle(WindowEvent(*window_, id));
+    EXPECT_EQ(pauses_->calls, c.expected);
+    EXPECT_EQ(loop.IsPaused(), !c.expected.empty() && c.expected.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, WindowPause,
+    testing::Values(
+        PauseCase{"MinimiseAndRestore", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, true, {true, false}},
+        PauseCase{"FocusLostAndGained", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, true, {true, false}},
+        PauseCase{"MinimisedWhileUnfocused",
+                  {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                   SDL_WINDOWEVENT_FOCUS_GAINED},
+                  true, {true, false}},
+        PauseCase{"FocusIgnoredWhenAsked", {SDL_WINDOWEVENT_FOCUS_LOST}, false, {}},
+        PauseCase{"ResizeDoesNotPause", {SDL_WINDOWEVENT_SIZE_CHANGED}, true, {}}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WithWindow, PausingPausesAudioToo) {
+    GameLoop loop(*app_, *window_);
+    auto& audio = app_->GetService<Audio>();
+    loop.Handle(WindowEvent(*window_, SDL_WINDOWEVENT_MINIMIZED));
+    EXPECT_TRUE(audio.Recorder()->IsPaused());
+    loop.Handle(WindowEvent(*window_, SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(audio.Recorder()->IsPaused());
+}
+
+TEST_F(WithWindow, LosingFocusReleasesAHeldPointer) {
+    LoopOptions options;
+    options.pauseWhenUnfocused = false;
+    GameLoop loop(*app_, *window_, options);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 10;
+    down.button.y = 10;
+    loop.Handle(down);
+    loop.RunFrame(1 / 60.f, 1 / 60.f);
+    auto& pointer = app_->GetService<Pointer>();
+    ASSERT_TRUE(pointer.IsHeld());
+    loop.Handle(WindowEvent(*window_, SDL_WINDOWEVENT_FOCUS_LOST));
+    loop.RunFrame(1 / 60.f, 1 / 60.f);
+    EXPECT_TRUE(pointer.WentUp());
+    EXPECT_FALSE(pointer.IsHeld());
+}
+
+TEST_F(WithWindow, ClosingTheWindowEndsTheLoopAfterDeliveringPause) {
+    SDL_Event close = WindowEvent(*window_, SDL_WINDOWEVENT_CLOSE);
+    SDL_PushEvent(&close);
+    uint64_t frames = GameLoop::Run(*app_, *window_);
+    EXPECT_EQ(frames, 0u);
+    EXPECT_EQ(pauses_->calls, std::vector<bool>{true});
+}
+
+TEST_F(WithWindow, AFixedDeltaLoopRunsItsFramesThenPauses) {
+    LoopOptions options;
+    options.maxFrames = 3;
+    options.fixedDelta = 0.05f;
+    int shown = 0;
+    options.afterFrame = [&] { ++shown; };
+    EXPECT_EQ(GameLoop::Run(*app_, *window_, options), 3u);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(app_->Clock().frame, 3u);
+    EXPECT_DOUBLE_EQ(app_->Clock().realTime, 3 * double(0.05f));
+    EXPECT_EQ(pauses_->calls, std::vector<bool>{true}) << "a clean exit delivers OnPause(true)";
+}
+
+TEST_F(WithWindow, PausedWindowRunsNoFrames) {
+    LoopOptions options;
+    options.maxFrames = 1;
+    GameLoop loop(*app_, *window_, options);
+    loop.Handle(WindowEvent(*window_, SDL_WINDOWEVENT_MINIMIZED));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(loop.Run(), 0u);
+    EXPECT_EQ(app_->Clock().frame, 0u);
+    EXPECT_EQ(pauses_->calls, std::vector<bool>{true}) << "already paused: no second OnPause(true)";
+}
+
+}  // namespace
