@@ -401,7 +401,13 @@ void App::FreeObject(Object& obj) {
     size_t index = obj.storeIndex_;
     obj.storeIndex_ = 0;
     obj.children_.clear();
-    objects_[index].reset();
+    if (hookDepth_ > 0) {
+        obj.Kill();
+        for (auto& c : obj.components_) c->Kill();
+        graveyard_.push_back(std::move(objects_[index]));
+    } else {
+        objects_[index].reset();
+    }
     freeObjectSlots_.push_back(index);
 }
 

@@ -157,6 +157,7 @@ public:
     /// Runs one guarded hook: an exception is logged with component and object named.
     template <class F>
     void Guard(Component& c, const char* hook, F&& f) {
+        ++hookDepth_;
         try {
             f();
         } catch (const Error& e) {
@@ -164,6 +165,7 @@ public:
         } catch (const std::exception& e) {
             ReportHookError(c, hook, e.what(), ErrorKind::Argument);
         }
+        if (--hookDepth_ == 0 && !graveyard_.empty()) graveyard_.clear();
     }
     /// Logs a failed hook with its component and object, and raises OnHookError.
     void ReportHookError(Component& c, const char* hook, const char* what, ErrorKind kind = ErrorKind::Argument);
@@ -221,6 +223,10 @@ private:
     std::vector<DelayedDestroy> delayed_;
     RoutineScheduler routines_;
     bool inLoad_ = false;
+    // Objects destroyed at once while a hook runs: dead to every reference at once, their memory
+    // freed when the outermost hook returns (the hook may belong to one of them).
+    int hookDepth_ = 0;
+    std::vector<std::unique_ptr<Object>> graveyard_;
 };
 
 /// Shorthands for the running App.

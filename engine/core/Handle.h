@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+class App;
+
 /// A slot index plus the generation it was issued with. Index 0 is the null handle.
 struct HandleId {
     uint32_t index = 0;
@@ -58,6 +60,7 @@ public:
     bool IsAliveHandle() const { return HandleTable::IsAlive(handle_); }
 
 protected:
+    friend class App;
     /// Marks this as dead ahead of its deletion (references read false from here on).
     void Kill() { HandleTable::Release(handle_); }
 
