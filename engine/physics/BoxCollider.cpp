@@ -1,7 +1,6 @@
 // BoxCollider: local box to world oriented box.
 #include "engine/physics/BoxCollider.h"
 
-#include <string>
 
 namespace Engine {
 
@@ -11,7 +10,7 @@ void BoxCollider::Validate() const {
     static const char* const kFields[] = {"size.x", "size.y", "size.z"};
     for (int i = 0; i < 3; ++i)
         if (!(size[i] >= 0))
-            FailField("BoxCollider", kFields[i], "is " + std::to_string(size[i]) + ": use 0 or more");
+            FailField("BoxCollider", kFields[i], size[i], "use 0 or more");
 }
 
 WorldShape BoxCollider::BuildShape(const Mat4& m, const Quat& rotation) const {

@@ -2,7 +2,6 @@
 #include "engine/physics/CapsuleCollider.h"
 
 #include <algorithm>
-#include <string>
 
 namespace Engine {
 
@@ -12,10 +11,9 @@ ShapeParams CapsuleCollider::Params() const {
 
 void CapsuleCollider::Validate() const {
     if (direction < 0 || direction > 2)
-        FailField("CapsuleCollider", "direction",
-                  "is " + std::to_string(direction) + ": use 0 (x axis), 1 (y axis) or 2 (z axis)");
-    if (!(radius >= 0)) FailField("CapsuleCollider", "radius", "is " + std::to_string(radius) + ": use 0 or more");
-    if (!(height >= 0)) FailField("CapsuleCollider", "height", "is " + std::to_string(height) + ": use 0 or more");
+        FailField("CapsuleCollider", "direction", float(direction), "use 0 (x axis), 1 (y axis) or 2 (z axis)");
+    if (!(radius >= 0)) FailField("CapsuleCollider", "radius", radius, "use 0 or more");
+    if (!(height >= 0)) FailField("CapsuleCollider", "height", height, "use 0 or more");
 }
 
 WorldShape CapsuleCollider::BuildShape(const Mat4& m, const Quat& rotation) const {

@@ -2,7 +2,7 @@
 #include "engine/physics/Collider.h"
 
 #include <cmath>
-#include <string>
+#include <sstream>
 
 #include "engine/core/App.h"
 #include "engine/core/Error.h"
@@ -34,9 +34,10 @@ void Collider::OnEdited() {
     if (world_) world_->MarkEdited(*this);
 }
 
-void Collider::FailField(std::string_view type, std::string_view field, std::string_view problem) const {
-    throw Error(ErrorKind::Data, std::string(type) + " on '" + GetObject().Path() + "': " + std::string(field) +
-                                     " " + std::string(problem));
+void Collider::FailField(std::string_view type, std::string_view field, float value, std::string_view fix) const {
+    std::ostringstream text;
+    text << type << " on '" << GetObject().Path() << "': " << field << " is " << value << ": " << fix;
+    throw Error(ErrorKind::Data, text.str());
 }
 
 Vec3 Collider::AxisScales(const Mat4& m) {

@@ -43,8 +43,8 @@ protected:
     virtual WorldShape BuildShape(const Mat4& localToWorld, const Quat& rotation) const = 0;
     /// Throws a data error naming the field when a designer value is unusable.
     virtual void Validate() const = 0;
-    /// Throws a data error: "<type> on '<object>': <field> <problem>".
-    [[noreturn]] void FailField(std::string_view type, std::string_view field, std::string_view problem) const;
+    /// Throws a data error: "<type> on '<object>': <field> is <value>: <fix>".
+    [[noreturn]] void FailField(std::string_view type, std::string_view field, float value, std::string_view fix) const;
     /// Length of each local axis after the matrix (the world scale along the object's axes).
     static Vec3 AxisScales(const Mat4& localToWorld);
 

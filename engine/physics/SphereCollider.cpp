@@ -2,14 +2,13 @@
 #include "engine/physics/SphereCollider.h"
 
 #include <algorithm>
-#include <string>
 
 namespace Engine {
 
 ShapeParams SphereCollider::Params() const { return {{center.x, center.y, center.z, radius}}; }
 
 void SphereCollider::Validate() const {
-    if (!(radius >= 0)) FailField("SphereCollider", "radius", "is " + std::to_string(radius) + ": use 0 or more");
+    if (!(radius >= 0)) FailField("SphereCollider", "radius", radius, "use 0 or more");
 }
 
 WorldShape SphereCollider::BuildShape(const Mat4& m, const Quat&) const {
