@@ -277,7 +277,8 @@ TEST_F(PreferenceStoreTest, CorruptFileFallsBackToAGoodBackupAndRestoresIt) {
     EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), 5);
     EXPECT_TRUE(store->DefaultFileExists());
     EXPECT_EQ(logs.Count(Engine::LogLevel::Warning, (folder / "prefs.json.bak").string()), 1);
-    EXPECT_EQ(Open()->Get("Progression_Level", int32_t{0}), 5) << "prefs.json is written again from the backup";
+    ASSERT_TRUE(std::filesystem::exists(Prefs())) << "prefs.json is written again from the backup";
+    EXPECT_EQ(nlohmann::json::parse(ReadText(Prefs()))["values"]["Progression_Level"]["value"], 5);
 }
 
 TEST_F(PreferenceStoreTest, CorruptFileAndCorruptBackupGiveAnEmptyStore) {
