@@ -1,0 +1,479 @@
+// The tween service: pooled records, the per-frame advance, sequences' timelines, kills and
+// completion. User code (getters, setters, callbacks) may start or kill tweens at any point, so
+// records are addressed by index, killed records are recycled only once no tween code is on the
+// stack, and every step re-checks that the tween it works for is still alive.
+#include "engine/tween/Tweens.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/internal/TweenRecord.h"
+
+namespace Engine {
+
+using tween_internal::Item;
+using tween_internal::Kind;
+using tween_internal::Record;
+using tween_internal::State;
+
+struct Tweens::Chunk {
+    Record records[kChunkSize];
+};
+
+namespace {
+
+Vec3 ToVec3(const float* v) { return {v[0], v[1], v[2]}; }
+void Store(float* out, Vec3 v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+float Mix(const Record& r, int i, float p) { return r.from[i] + (r.to[i] - r.from[i]) * p; }
+Vec3 Mix3(const Record& r, float p) { return {Mix(r, 0, p), Mix(r, 1, p), Mix(r, 2, p)}; }
+
+// Keeps the start orientation and the shortest turn from it to the end orientation.
+void PrepareTurn(Record& r, const Quat& start) {
+    r.from[0] = start.x;
+    r.from[1] = start.y;
+    r.from[2] = start.z;
+    r.from[3] = start.w;
+    Quat delta = (Quat::Euler(ToVec3(r.to)) * start.Inverse()).Normalized();
+    if (delta.w < 0) delta = {-delta.x, -delta.y, -delta.z, -delta.w};
+    float w = std::clamp(delta.w, -1.0f, 1.0f);
+    float s = std::sqrt(1 - w * w);
+    if (s < 1e-6f) {
+        r.turn[0] = 0, r.turn[1] = 1, r.turn[2] = 0, r.turn[3] = 0;
+        return;
+    }
+    r.turn[0] = delta.x / s;
+    r.turn[1] = delta.y / s;
+    r.turn[2] = delta.z / s;
+    r.turn[3] = 2 * std::acos(w) * 57.29577951308232f;
+}
+
+Quat Turned(const Record& r, float p) {
+    if (p == 1) return Quat::Euler(ToVec3(r.to));
+    Quat start{r.from[0], r.from[1], r.from[2], r.from[3]};
+    return Quat::AngleAxis(r.turn[3] * p, ToVec3(r.turn)) * start;
+}
+
+void PreparePath(Record& r, Vec3 start) {
+    if (Distance(start, r.waypoints.front()) > 1e-4f) r.waypoints.insert(r.waypoints.begin(), start);
+    r.path.Build(r.waypoints);
+}
+
+// "tween 'id' on Engine.Transform of object 'Root/Flask'", for error lines.
+std::string Describe(const Record& r) {
+    std::string d = r.id.empty() ? "tween" : "tween '" + r.id + "'";
+    if (r.target.IsNull()) return d;
+    auto* h = static_cast<Handled*>(HandleTable::Resolve(r.target));
+    if (auto* c = dynamic_cast<Component*>(h)) return d + " on " + std::string(c->TypeName()) + " of object '" + c->GetObject().Path() + "'";
+    if (auto* o = dynamic_cast<Object*>(h)) return d + " on object '" + o->Path() + "'";
+    return d;
+}
+
+void Reset(Record& r) {
+    // Keep the containers' storage so a reused record allocates nothing.
+    std::string id = std::move(r.id);
+    std::vector<Vec3> waypoints = std::move(r.waypoints);
+    std::vector<Item> items = std::move(r.items);
+    CatmullRomPath path = std::move(r.path);
+    id.clear();
+    waypoints.clear();
+    items.clear();
+    path.Clear();
+    uint32_t generation = r.generation;
+    r = Record{};
+    r.generation = generation;
+    r.id = std::move(id);
+    r.waypoints = std::move(waypoints);
+    r.items = std::move(items);
+    r.path = std::move(path);
+}
+
+}  // namespace
+
+Tweens::Tweens(App& app) {
+    app.AddPhaseHook(Phase::Tweens, [this, &app] { Update(app.Clock().delta, app.Clock().realDelta); });
+}
+
+Tweens::~Tweens() = default;
+
+Tweens& Tweens::Running() {
+    App* app = App::Current();
+    if (!app) throw Error(ErrorKind::MissingObject, "No App is running: create an Engine::App before starting tweens");
+    return app->GetService<Tweens>();
+}
+
+// ---------------------------------------------------------------- records
+
+Record& Tweens::At(uint32_t index) const { return chunks_[index / kChunkSize]->records[index % kChunkSize]; }
+
+Record* Tweens::Live(uint32_t index, uint32_t generation) const {
+    if (index == 0 || index >= size_) return nullptr;
+    Record& r = At(index);
+    return r.generation == generation && (r.state == State::Playing || r.state == State::Completing) ? &r : nullptr;
+}
+
+bool Tweens::IsLiveRoot(uint32_t root, uint32_t generation) const { return At(root).generation == generation; }
+
+uint32_t Tweens::RootOf(uint32_t index) const {
+    while (At(index).parent != 0) index = At(index).parent;
+    return index;
+}
+
+uint32_t Tweens::Allocate(Kind kind, float duration) {
+    if (!(duration >= 0) || !std::isfinite(duration))
+        throw Error(ErrorKind::Argument, Format("A tween's duration must be 0 or more seconds, not {0}", duration));
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        if (size_ / kChunkSize >= chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
+        index = size_++;
+    }
+    Record& r = At(index);
+    r.state = State::Playing;
+    r.kind = kind;
+    r.duration = duration;
+    r.ease = defaultEase_;
+    active_.push_back({index, r.generation});
+    return index;
+}
+
+void Tweens::Free(uint32_t index) {
+    Record& r = At(index);
+    if (r.state == State::Free || r.state == State::Dead) return;
+    ++busy_;
+    r.state = State::Dead;
+    if (++r.generation == 0) r.generation = 1;
+    for (const Item& it : r.items)
+        if (it.child) Free(it.child);
+    pending_.push_back(index);
+    activeDirty_ = true;
+    --busy_;
+    if (busy_ == 0) Recycle();
+}
+
+void Tweens::Recycle() {
+    if (pending_.empty()) return;
+    ++busy_;  // a captured object's destructor might touch tweens
+    std::vector<uint32_t> due;
+    due.swap(pending_);
+    for (uint32_t index : due) {
+        Reset(At(index));
+        free_.push_back(index);
+    }
+    due.clear();
+    if (pending_.empty()) pending_.swap(due);  // keep the storage
+    --busy_;
+}
+
+template <class F>
+bool Tweens::Guarded(uint32_t index, const char* what, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(Format("{0} of {1} failed: {2}", what, Describe(At(index)), e.what()));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- advancing
+
+void Tweens::Update(float scaledDelta, float realDelta) {
+    ++busy_;
+    const size_t count = active_.size();  // tweens started during this pass begin next frame
+    for (size_t k = 0; k < count; ++k) {
+        const Entry e = active_[k];
+        Record& r = At(e.index);
+        if (r.generation != e.generation || r.parent != 0 || r.state != State::Playing) continue;
+        const float dt = r.realTime ? realDelta : scaledDelta;
+        if (dt > 0) Drive(e.index, r.elapsed + dt);
+    }
+    if (activeDirty_) {
+        std::erase_if(active_, [this](const Entry& e) {
+            const Record& r = At(e.index);
+            return r.generation != e.generation || r.parent != 0;
+        });
+        activeDirty_ = false;
+    }
+    --busy_;
+    if (busy_ == 0) Recycle();
+}
+
+void Tweens::Drive(uint32_t root, float goal) {
+    Record& r = At(root);
+    const uint32_t generation = r.generation;
+    r.goal = std::min(goal, r.Total());
+    if (r.driving) return;  // a Complete from inside this tween's own code: the loop below picks it up
+    r.driving = true;
+    ++busy_;
+    for (;;) {
+        const float g = r.goal;
+        if (!GoTo(root, g, root, generation)) break;
+        if (r.elapsed >= r.Total()) {
+            Finish(root);
+            break;
+        }
+        if (r.goal <= g) {
+            r.driving = false;
+            break;
+        }
+    }
+    --busy_;
+    if (busy_ == 0) Recycle();
+}
+
+bool Tweens::GoTo(uint32_t index, float time, uint32_t root, uint32_t rootGeneration) {
+    Record& r = At(index);
+    if (!r.target.IsNull() && !HandleTable::IsAlive(r.target)) {
+        Free(root);  // the target died: the tween ends without its callbacks
+        return false;
+    }
+    r.elapsed = time;
+    const float local = time - r.delay;
+    if (local < 0) return true;
+    if (r.kind == Kind::Sequence) {
+        r.locked = true;
+        return AdvanceSequence(index, local, root, rootGeneration);
+    }
+    if (!r.started) {
+        r.started = true;
+        if (!Capture(index)) {
+            Free(root);
+            return false;
+        }
+        if (!IsLiveRoot(root, rootGeneration)) return false;
+    }
+    const float t = r.duration > 0 ? std::min(local / r.duration, 1.0f) : 1.0f;
+    const float p = r.hasCurve ? r.curve.EvaluateNormalized(t) : Evaluate(r.ease, t);
+    if (!Apply(index, p)) {
+        Free(root);
+        return false;
+    }
+    return IsLiveRoot(root, rootGeneration);
+}
+
+bool Tweens::AdvanceSequence(uint32_t index, float localTime, uint32_t root, uint32_t rootGeneration) {
+    Record& s = At(index);
+    const float to = std::min(localTime, s.duration);
+    // Step from event to event (ends of nested tweens, callbacks) so that everything due in this
+    // advance happens in time order, and a tween that follows another starts from where it ended.
+    for (;;) {
+        const float cur = s.cursor;
+        float next = to;
+        for (const Item& it : s.items)
+            if (!it.done && it.end > cur && it.end < next) next = it.end;
+        for (Item& it : s.items) {  // items are fixed once the sequence plays
+            if (it.done || it.start > next) continue;
+            if (it.child == 0) {
+                it.done = true;
+                Guarded(index, "Sequence callback", it.callback);
+            } else {
+                Record& c = At(it.child);
+                const bool reached = next >= it.end;
+                if (!GoTo(it.child, reached ? c.Total() : next - it.start, root, rootGeneration)) return false;
+                if (reached) {
+                    it.done = true;
+                    c.finished = true;
+                    if (c.onComplete) Guarded(it.child, "OnComplete", c.onComplete);
+                }
+            }
+            if (!IsLiveRoot(root, rootGeneration)) return false;
+        }
+        s.cursor = next;
+        if (next >= to) return true;
+    }
+}
+
+bool Tweens::Capture(uint32_t index) {
+    Record& r = At(index);
+    Transform* tr = r.transform;
+    switch (r.kind) {
+        case Kind::Position: Store(r.from, tr->Position()); break;
+        case Kind::LocalPosition: Store(r.from, tr->LocalPosition()); break;
+        case Kind::PositionY: r.from[0] = tr->Position().y; break;
+        case Kind::LocalY: r.from[0] = tr->LocalPosition().y; break;
+        case Kind::LocalZ: r.from[0] = tr->LocalPosition().z; break;
+        case Kind::Rotation: PrepareTurn(r, tr->Rotation()); break;
+        case Kind::LocalRotation: PrepareTurn(r, tr->LocalRotation()); break;
+        case Kind::LocalScale: Store(r.from, tr->LocalScale()); break;
+        case Kind::Path: PreparePath(r, tr->Position()); break;
+        case Kind::Value: return Guarded(index, "Tween getter", [&] { r.get(r.from); });
+        case Kind::Sequence: break;
+    }
+    return true;
+}
+
+bool Tweens::Apply(uint32_t index, float p) {
+    Record& r = At(index);
+    Transform* tr = r.transform;
+    switch (r.kind) {
+        case Kind::Position: tr->SetPosition(Mix3(r, p)); break;
+        case Kind::LocalPosition: tr->SetLocalPosition(Mix3(r, p)); break;
+        case Kind::PositionY: {
+            Vec3 v = tr->Position();
+            v.y = Mix(r, 0, p);
+            tr->SetPosition(v);
+            break;
+        }
+        case Kind::LocalY: {
+            Vec3 v = tr->LocalPosition();
+            v.y = Mix(r, 0, p);
+            tr->SetLocalPosition(v);
+            break;
+        }
+        case Kind::LocalZ: {
+            Vec3 v = tr->LocalPosition();
+            v.z = Mix(r, 0, p);
+            tr->SetLocalPosition(v);
+            break;
+        }
+        case Kind::Rotation: tr->SetRotation(Turned(r, p)); break;
+        case Kind::LocalRotation: tr->SetLocalRotation(Turned(r, p)); break;
+        case Kind::LocalScale: tr->SetLocalScale(Mix3(r, p)); break;
+        case Kind::Path: tr->SetPosition(r.path.PointAt(p)); break;
+        case Kind::Value: {
+            float v[4];
+            for (int i = 0; i < r.valueCount; ++i) v[i] = Mix(r, i, p);
+            return Guarded(index, "Tween setter", [&] { r.set(v); });
+        }
+        case Kind::Sequence: break;
+    }
+    return true;
+}
+
+void Tweens::Finish(uint32_t index) {
+    Record& r = At(index);
+    const uint32_t generation = r.generation;
+    r.state = State::Completing;
+    if (r.onComplete) Guarded(index, "OnComplete", r.onComplete);
+    if (r.generation == generation) Free(index);
+}
+
+void Tweens::CompleteRoot(uint32_t root) {
+    Record& r = At(root);
+    if (r.state != State::Playing) return;
+    Drive(root, r.Total());
+}
+
+// ---------------------------------------------------------------- kills and queries
+
+template <class Match>
+int Tweens::KillWhere(Match&& match, bool complete) {
+    std::vector<Entry> roots;
+    for (uint32_t i = 1; i < size_; ++i) {
+        const Record& r = At(i);
+        if (r.state != State::Playing || !match(r)) continue;
+        const uint32_t root = RootOf(i);
+        if (std::none_of(roots.begin(), roots.end(), [&](const Entry& e) { return e.index == root; }))
+            roots.push_back({root, At(root).generation});
+    }
+    int stopped = 0;
+    for (const Entry& e : roots) {
+        if (!Live(e.index, e.generation)) continue;  // an earlier one's callback may have ended it
+        ++stopped;
+        if (complete) {
+            CompleteRoot(e.index);
+        } else {
+            Free(e.index);
+        }
+    }
+    return stopped;
+}
+
+int Tweens::Kill(HandleId target, bool complete) {
+    if (target.IsNull()) return 0;
+    return KillWhere([&](const Record& r) { return r.target == target; }, complete);
+}
+
+int Tweens::Kill(std::string_view id, bool complete) {
+    if (id.empty()) return 0;
+    return KillWhere([&](const Record& r) { return r.id == id; }, complete);
+}
+
+int Tweens::KillAll() {
+    int stopped = 0;
+    for (uint32_t i = 1; i < size_; ++i) {
+        const Record& r = At(i);
+        if (r.state != State::Playing || r.parent != 0) continue;
+        ++stopped;
+        Free(i);
+    }
+    return stopped;
+}
+
+bool Tweens::IsTweening(HandleId target) const {
+    if (target.IsNull()) return false;
+    for (uint32_t i = 1; i < size_; ++i) {
+        const Record& r = At(i);
+        if (r.state == State::Playing && r.target == target && At(RootOf(i)).state == State::Playing) return true;
+    }
+    return false;
+}
+
+int Tweens::ActiveCount() const {
+    int n = 0;
+    for (uint32_t i = 1; i < size_; ++i) {
+        const Record& r = At(i);
+        if (r.state == State::Playing && r.parent == 0) ++n;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- building sequences
+
+void Tweens::RequireOpen(uint32_t sequence) const {
+    if (At(sequence).locked)
+        throw Error(ErrorKind::Argument,
+                    "This sequence has begun playing (or sits inside another): add every tween to it in the frame "
+                    "it was created, before the next tween update");
+}
+
+void Tweens::AddToSequence(uint32_t sequence, uint32_t child, float at) {
+    RequireOpen(sequence);
+    if (!(at >= 0) || !std::isfinite(at))
+        throw Error(ErrorKind::Argument, Format("A sequence position must be 0 or more seconds, not {0}", at));
+    for (uint32_t i = sequence; i != 0; i = At(i).parent)
+        if (i == child) throw Error(ErrorKind::Argument, "A sequence can not contain itself");
+    Record& c = At(child);
+    if (c.parent != 0)
+        throw Error(ErrorKind::Argument, "This tween is already inside a sequence: a tween can sit in only one");
+    if (c.started || c.elapsed > 0)
+        throw Error(ErrorKind::Argument,
+                    "This tween has begun playing: create it and add it to the sequence in the same frame");
+    c.parent = sequence;
+    c.locked = true;
+    activeDirty_ = true;
+    Record& s = At(sequence);
+    Item item;
+    item.start = at;
+    item.end = at + c.Total();
+    item.child = child;
+    s.items.push_back(std::move(item));
+    s.lastStart = at;
+    s.duration = std::max(s.duration, at + c.Total());
+}
+
+void Tweens::AddCallback(uint32_t sequence, float at, std::function<void()> fn) {
+    RequireOpen(sequence);
+    if (!(at >= 0) || !std::isfinite(at))
+        throw Error(ErrorKind::Argument, Format("A sequence position must be 0 or more seconds, not {0}", at));
+    Record& s = At(sequence);
+    Item item;
+    item.start = at;
+    item.end = at;
+    item.callback = std::move(fn);
+    s.items.push_back(std::move(item));
+    s.duration = std::max(s.duration, at);
+}
+
+}  // namespace Engine

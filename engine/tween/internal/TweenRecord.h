@@ -1,0 +1,87 @@
+// The pooled record behind every tween handle, private to engine/tween. Records live in
+// fixed-size chunks so their addresses stay put while callbacks start new tweens.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/tween/Curve.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/Path.h"
+
+namespace Engine {
+
+class Transform;
+
+namespace tween_internal {
+
+/// What a record animates.
+enum class Kind : uint8_t {
+    Position,
+    LocalPosition,
+    PositionY,
+    LocalY,
+    LocalZ,
+    Rotation,
+    LocalRotation,
+    LocalScale,
+    Value,  ///< up to four floats through a getter and setter
+    Path,
+    Sequence,
+};
+
+enum class State : uint8_t { Free, Playing, Completing, Dead };
+
+/// One entry of a sequence's timeline: a nested tween or a callback.
+struct Item {
+    float start = 0;
+    float end = 0;         ///< start plus the nested tween's delay and duration (start for a callback)
+    uint32_t child = 0;    ///< record index of the nested tween, 0 for a callback
+    bool done = false;
+    std::function<void()> callback;
+};
+
+struct Record {
+    // Read on every frame.
+    uint32_t generation = 1;
+    State state = State::Free;
+    Kind kind = Kind::Position;
+    Ease ease = kDefaultEase;
+    bool realTime = false;
+    bool started = false;   ///< start value taken (after the delay)
+    bool driving = false;   ///< inside its own advance (re-entrant Complete only moves the goal)
+    bool finished = false;  ///< a nested tween that reached its end
+    bool locked = false;    ///< a sequence that began playing (or is nested) takes no more items
+    bool hasCurve = false;
+    uint8_t valueCount = 0;
+    float delay = 0;
+    float duration = 0;
+    float elapsed = 0;  ///< own time since creation, delay included
+    float goal = 0;     ///< where the current advance is heading
+    float cursor = 0;   ///< a sequence's timeline position
+    HandleId target;    ///< the target key; its death kills the tween
+    Transform* transform = nullptr;
+    uint32_t parent = 0;  ///< the sequence holding this record, 0 at the top
+    float from[4] = {};
+    float to[4] = {};
+    float turn[4] = {};  ///< rotation kinds: axis (x, y, z) and angle in degrees of the shortest turn
+
+    // Read when starting, finishing or when user code runs.
+    std::function<void()> onComplete;
+    std::string id;
+    Curve curve;
+    std::function<void(float*)> get;
+    std::function<void(const float*)> set;
+    std::vector<Vec3> waypoints;
+    CatmullRomPath path;
+    std::vector<Item> items;
+    float lastStart = 0;  ///< a sequence's start of its last added tween (where Join puts the next)
+
+    float Total() const { return delay + duration; }
+};
+
+}  // namespace tween_internal
+}  // namespace Engine
