@@ -179,9 +179,13 @@ HumanoidPose Die(float p) {
     float bounce = 0.05f * std::sin(kPi * std::clamp((p - 0.75f) / 0.2f, 0.0f, 1.0f));
     float lying = HumanoidRig::RestJoint(P::Hips).y - HumanoidRig::kTorsoHalfDepth;  // back on the floor
 
-    b.local.bodyDrop = 0.25f * sink * (1 - fall) + lying * fall - bounce;
-    b[P::Hips].rotation = Pitch(-88 * fall - 10 * sink * (1 - fall));
+    float hipsBack = 10 * sink * (1 - fall);
     float legForward = 45 * sink * (1 - fall) - 4 * fall;  // thighs forward while sitting, flat at the end
+    // While sitting down the body sinks exactly as far as the swung legs rise, so the feet stay planted.
+    float legLength = HumanoidRig::RestBox(P::LegLeft).size.y;
+    float feetPlanted = legLength * (1 - std::cos((legForward + hipsBack) * kPi / 180));
+    b.local.bodyDrop = feetPlanted * (1 - fall) + lying * fall - bounce;
+    b[P::Hips].rotation = Pitch(-88 * fall - hipsBack);
     b[P::LegLeft].rotation = Limb(kLeft, legForward, 6 * fall);
     b[P::LegRight].rotation = Limb(kRight, legForward + 6 * sink * (1 - fall), 10 * fall);
     b[P::Torso].rotation = Pitch(-18 * hit + 14 * sink * (1 - fall));
