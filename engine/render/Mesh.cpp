@@ -51,10 +51,12 @@ struct ProfilePoint {
 void AddLathe(MeshData& m, const std::vector<ProfilePoint>& profile, int segments) {
     uint32_t base = static_cast<uint32_t>(m.vertices.size());
     for (const auto& p : profile) {
+        // Poles must collapse exactly, or sin(π) leaves sliver triangles around them.
+        float radius = std::fabs(p.radius) < 1e-5f ? 0.0f : p.radius;
         for (int s = 0; s <= segments; ++s) {
             float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
             Vec3 radial{std::sin(a), 0, std::cos(a)};
-            AddVertex(m, radial * p.radius + Vec3{0, p.height, 0}, (radial * p.normalRadial + Vec3{0, p.normalY, 0}).Normalized());
+            AddVertex(m, radial * radius + Vec3{0, p.height, 0}, (radial * p.normalRadial + Vec3{0, p.normalY, 0}).Normalized());
         }
     }
     uint32_t row = static_cast<uint32_t>(segments + 1);

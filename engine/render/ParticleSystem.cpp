@@ -26,6 +26,7 @@ int ParticleSystem::Scaled(int count) const {
 }
 
 void ParticleSystem::Play() {
+    pendingStart_ = false;
     particles_.clear();
     playing_ = true;
     cycleTime_ = 0;
@@ -35,7 +36,7 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop(bool clear) {
-    playing_ = false;
+    playing_ = pendingStart_ = false;
     if (clear) particles_.clear();
 }
 
@@ -78,6 +79,10 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    if (pendingStart_) {
+        Play();  // the burst is this frame's emission; it ages from the next step on
+        return;
+    }
     if (dt <= 0) return;
     float keep = std::max(0.0f, 1.0f - drag * dt);
     for (Particle& p : particles_) {
@@ -122,7 +127,8 @@ void ParticleSystem::AppendInstances(std::vector<ParticleInstance>& out, size_t 
 
 void ParticleSystem::OnEnable() {
     App::Current()->GetService<Renderer>().Register(this);
-    if (playOnEnable) Play();
+    particles_.clear();
+    if (playOnEnable) pendingStart_ = true;
 }
 
 void ParticleSystem::OnDisable() {

@@ -1,6 +1,8 @@
 // ParticleSystem: a burst, a steady stream or a trail of soft camera-facing particles. It plays
-// when its object activates (or the component is enabled) and starts over after off/on. Random
-// draws come from the App's seeded source so runs repeat; time is scaled game time.
+// when its object activates (or the component is enabled) and starts over after off/on; the start
+// waits for the next simulation step or draw, so code that activates an effect and then places it
+// gets the burst where it placed it. Random draws come from the App's seeded source so runs
+// repeat; time is scaled game time.
 #pragma once
 
 #include <vector>
@@ -55,11 +57,15 @@ public:
 
     /// Clears and starts from the beginning of the first cycle (emits the burst at once).
     void Play();
+    /// Runs the start asked for by an activation, if one is pending.
+    void StartIfPending() {
+        if (pendingStart_) Play();
+    }
     /// Stops emitting; `clear` also removes the live particles.
     void Stop(bool clear = false);
     /// Emitting, or live particles left.
-    bool IsAlive() const { return playing_ || !particles_.empty(); }
-    bool IsPlaying() const { return playing_; }
+    bool IsAlive() const { return pendingStart_ || playing_ || !particles_.empty(); }
+    bool IsPlaying() const { return pendingStart_ || playing_; }
     /// Emits `count` particles now (scaled by the quality level).
     void Emit(int count);
     /// Advances by `dt` seconds: ages, moves, removes dead particles and emits.
@@ -81,6 +87,7 @@ private:
 
     std::vector<Particle> particles_;
     bool playing_ = false;
+    bool pendingStart_ = false;
     float cycleTime_ = 0;
     float rateCarry_ = 0, distanceCarry_ = 0;
     Vec3 lastPosition_;

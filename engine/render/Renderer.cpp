@@ -223,8 +223,9 @@ void Renderer::SubmitParticles(const Camera& camera, int budget) {
     alphaParticles_.clear();
     additiveParticles_.clear();
     size_t left = static_cast<size_t>(std::max(0, budget));
-    for (const ParticleSystem* ps : particleSystems_) {
+    for (ParticleSystem* ps : particleSystems_) {
         if (!ps->IsActiveAndEnabled() || left == 0) continue;
+        ps->StartIfPending();
         auto& out = ps->blend == ParticleBlend::Additive ? additiveParticles_ : alphaParticles_;
         size_t had = out.size();
         ps->AppendInstances(out, left);
