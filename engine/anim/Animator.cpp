@@ -31,28 +31,24 @@ void Animator::WarnOnce(int id, const std::string& text) {
     Log::Warning(text);
 }
 
-int Animator::Slot(int id, std::string_view name, AnimParamType wanted, const char* action) {
-    std::string owner = object_ ? GetObject().Path() : std::string("(detached)");
+int Animator::Slot(int id, std::string_view name, AnimParamType wanted, const char* action, bool acceptTrigger) {
+    auto owner = [this] { return object_ ? GetObject().Path() : std::string("(detached)"); };
+    auto label = [&] { return name.empty() ? Format("with id {0}", id) : Format("'{0}'", name); };
     if (!Bind()) {
-        std::string label = name.empty() ? Format("with id {0}", id) : Format("'{0}'", name);
         WarnOnce(id, Format("Animator on '{0}' has no controller; {1} of parameter {2} is ignored until one is set",
-                            owner, action, label));
+                            owner(), action, label()));
         return -1;
     }
     int index = bound_->FindParameter(id);
     if (index < 0) {
-        std::string label = name.empty() ? Format("with id {0}", id) : Format("'{0}'", name);
         WarnOnce(id, Format("Animator on '{0}': parameter {1} does not exist in {2}; {3} is ignored (declare it "
                             "there or fix the name)",
-                            owner, label, bound_->FileName(), action));
+                            owner(), label(), bound_->FileName(), action));
         return -1;
     }
     const AnimParameter& p = bound_->Parameters()[static_cast<size_t>(index)];
-    // A trigger is read and reset like a bool; anything else must match exactly.
-    bool fits = p.type == wanted || (wanted == AnimParamType::Bool && p.type == AnimParamType::Trigger &&
-                                     std::string_view(action) == "GetBool");
-    if (!fits) {
-        WarnOnce(id, Format("Animator on '{0}': parameter '{1}' in {2} is a {3}, not a {4}; {5} is ignored", owner,
+    if (p.type != wanted && !(acceptTrigger && p.type == AnimParamType::Trigger)) {
+        WarnOnce(id, Format("Animator on '{0}': parameter '{1}' in {2} is a {3}, not a {4}; {5} is ignored", owner(),
                             p.name, bound_->FileName(), AnimParamTypeName(p.type), AnimParamTypeName(wanted), action));
         return -1;
     }
@@ -65,7 +61,8 @@ void Animator::SetValue(int id, std::string_view name, AnimParamType type, float
 }
 
 float Animator::GetValue(int id, std::string_view name, AnimParamType type, const char* action) {
-    int index = Slot(id, name, type, action);
+    // GetBool also reads a trigger: "is it still set?"
+    int index = Slot(id, name, type, action, type == AnimParamType::Bool);
     return index >= 0 ? values_[static_cast<size_t>(index)] : 0.0f;
 }
 
@@ -100,7 +97,7 @@ void Animator::Enter(int state) {
     time_ = {state, offset, offset};
 }
 
-void Animator::Step(StateTime& t, float dt) const {
+void Animator::AdvanceTime(StateTime& t, float dt) const {
     const AnimState& s = bound_->States()[static_cast<size_t>(t.state)];
     float rate = s.speed / s.motion->duration;
     if (s.speedParameter >= 0) rate *= values_[static_cast<size_t>(s.speedParameter)];
@@ -115,9 +112,9 @@ void Animator::Advance(float dt) {
         Enter(bound_->DefaultState());
     } else {
         float scaled = dt * speed;
-        Step(time_, scaled);
+        AdvanceTime(time_, scaled);
         if (fading_) {
-            if (!fromFrozen_) Step(from_, scaled);
+            if (!fromFrozen_) AdvanceTime(from_, scaled);
             fadeElapsed_ += scaled;
             if (fadeElapsed_ >= fadeDuration_) fading_ = false;
         }

@@ -70,13 +70,13 @@ private:
     };
 
     bool Bind();
-    int Slot(int id, std::string_view name, AnimParamType wanted, const char* action);
+    int Slot(int id, std::string_view name, AnimParamType wanted, const char* action, bool acceptTrigger = false);
     void WarnOnce(int id, const std::string& text);
     void SetValue(int id, std::string_view name, AnimParamType type, float value, const char* action);
     float GetValue(int id, std::string_view name, AnimParamType type, const char* action);
 
     void Enter(int state);
-    void Step(StateTime& t, float dt) const;
+    void AdvanceTime(StateTime& t, float dt) const;
     bool ExitTimeReached(const AnimTransition& tr) const;
     bool ConditionsHold(const AnimTransition& tr) const;
     void ConsumeTriggers(const AnimTransition& tr);
