@@ -1,0 +1,33 @@
+// Reading LayerBits from data files: a list of layer names from Settings/Layers.json, a single
+// name, or the raw bit mask as a number.
+#pragma once
+
+#include <string>
+
+#include "engine/assets/FieldCodec.h"
+#include "engine/assets/Layers.h"
+#include "engine/physics/LayerBits.h"
+
+namespace Engine {
+
+template <>
+struct FieldCodec<LayerBits> {
+    static void Read(LayerBits& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (j.is_number_unsigned() || j.is_number_integer()) {
+            out.bits = static_cast<uint32_t>(j.get<long long>());
+            return;
+        }
+        out = LayerBits::Nothing();
+        auto addName = [&](const nlohmann::json& name) {
+            if (!name.is_string()) ctx.Fail("expects layer names, got " + name.dump());
+            int layer = ctx.GetApp().GetService<Layers>().IndexOf(name.get<std::string>());
+            if (layer < 0) ctx.Fail("unknown layer '" + name.get<std::string>() + "': add it to Settings/Layers.json");
+            out |= LayerBits::Of(layer);
+        };
+        if (j.is_string()) return addName(j);
+        if (!j.is_array()) ctx.Fail("expects a list of layer names or a bit mask, got " + j.dump());
+        for (const auto& name : j) addName(name);
+    }
+};
+
+}  // namespace Engine

@@ -1,0 +1,91 @@
+// Type names the designers' files use, and the world-snapshot fields of the game.
+#include "game/GameTypes.h"
+
+#include "engine/events/EventLog.h"
+#include "game/enums/BonusType.h"
+#include "game/enums/RoundState.h"
+#include "game/enums/SaveKey.h"
+#include "game/enums/ScreenType.h"
+#include "game/enums/SoundType.h"
+#include "game/gameplay/Level.h"
+#include "game/gameplay/LevelLoader.h"
+#include "game/misc/LevelVisual.h"
+#include "game/settings/BonusSettings.h"
+#include "game/settings/GameSettings.h"
+#include "game/settings/GeneralSettings.h"
+#include "game/settings/LevelsSettings.h"
+#include "game/settings/SoundSettings.h"
+#include "game/system/LevelAttemptCounter.h"
+#include "game/system/PlayerProgress.h"
+#include "game/system/SDKInitializations.h"
+#include "game/system/SoundSystem.h"
+#include "game/ui/UIProvider.h"
+#include "game/utilities/DebugElement.h"
+#include "game/utilities/DestroyDelay.h"
+#include "game/utilities/GameStartPoint.h"
+
+namespace Orvekin {
+
+using namespace Engine;
+
+namespace {
+
+void RegisterEnums() {
+    using namespace Enums;
+    RegisterEnum<RoundState>("Orvekin.Enums.RoundState", {{"OnHold", RoundState::OnHold}, {"InProgress", RoundState::InProgress},
+                                                          {"Failed", RoundState::Failed}, {"Completed", RoundState::Completed}});
+    RegisterEnum<ScreenType>("Orvekin.Enums.ScreenType", {{"Start", ScreenType::Start}, {"Game", ScreenType::Game},
+                                                          {"Completed", ScreenType::Completed}, {"Failed", ScreenType::Failed}});
+    RegisterEnum<SaveKey>("Orvekin.Enums.SaveKey", {{"SoundEnabled", SaveKey::SoundEnabled}, {"HapticEnabled", SaveKey::HapticEnabled},
+                                                    {"Level", SaveKey::Level}, {"TutorialComplete", SaveKey::TutorialComplete},
+                                                    {"LevelsAttempts", SaveKey::LevelsAttempts}});
+    RegisterEnum<BonusType>("Orvekin.Enums.BonusType", {{"AdditionalShot", BonusType::AdditionalShot}, {"Multiplier", BonusType::Multiplier}});
+    RegisterEnum<SoundType>("Orvekin.Enums.SoundType", {{"Temp", SoundType::Temp}});
+    using Death = Settings::ZombieSettings::ZombieDeathType;
+    RegisterEnum<Death>("Orvekin.Settings.ZombieSettings.ZombieDeathType", {{"Explosion", Death::Explosion}, {"Animation", Death::Animation}});
+}
+
+void RegisterSettings() {
+    using namespace Settings;
+    RegisterRecord<HumanSettings>("Orvekin.Settings.HumanSettings");
+    RegisterRecord<ZombieSettings>("Orvekin.Settings.ZombieSettings");
+    RegisterRecord<BonusConfig>("Orvekin.Settings.BonusConfig");
+    RegisterRecord<LevelConfig>("Orvekin.Settings.LevelConfig");
+    RegisterRecord<ClipParameters>("Orvekin.Settings.ClipParameters");
+    RegisterRecord<Sound>("Orvekin.Settings.Sound");
+    RegisterAsset<GeneralSettings>("Orvekin.Settings.GeneralSettings");
+    RegisterAsset<GameSettings>("Orvekin.Settings.GameSettings");
+    RegisterAsset<BonusSettings>("Orvekin.Settings.BonusSettings");
+    RegisterAsset<LevelsSettings>("Orvekin.Settings.LevelsSettings");
+    RegisterAsset<SoundSettings>("Orvekin.Settings.SoundSettings");
+}
+
+void RegisterComponents() {
+    RegisterComponent<Utilities::GameStartPoint>("Orvekin.Utilities.GameStartPoint");
+    RegisterComponent<Utilities::DebugElement>("Orvekin.Utilities.DebugElement");
+    RegisterComponent<Utilities::DestroyDelay>("Orvekin.Utilities.DestroyDelay");
+    RegisterComponent<System::PlayerProgress>("Orvekin.System.PlayerProgress");
+    RegisterComponent<System::LevelAttemptCounter>("Orvekin.System.LevelAttemptCounter");
+    RegisterComponent<System::SDKInitializations>("Orvekin.System.SDKInitializations");
+    RegisterComponent<System::SoundSystem>("Orvekin.System.SoundSystem");
+    RegisterComponent<Gameplay::LevelLoader>("Orvekin.Gameplay.LevelLoader");
+    RegisterComponent<Gameplay::Level>("Orvekin.Gameplay.Level");
+    RegisterComponent<Misc::LevelVisual>("Orvekin.Misc.LevelVisual");
+    RegisterComponent<UI::UIProvider>("Orvekin.UI.UIProvider");
+}
+
+}  // namespace
+
+void RegisterGameTypes() {
+    RegisterEnums();
+    RegisterSettings();
+    RegisterComponents();
+}
+
+void InstallGame(App& app) {
+    app.GetService<EventLog>().AddObserver([](nlohmann::json& world) {
+        if (Gameplay::LevelLoader* loader = Gameplay::LevelLoader::Instance()) world["level"] = loader->LevelNumber();
+    });
+}
+
+}  // namespace Orvekin

@@ -1,0 +1,70 @@
+// Level choice at creation, tutorial placement, level changes and scene reloads.
+#include "game/gameplay/LevelLoader.h"
+
+#include "engine/core/Format.h"
+#include "engine/events/EventLog.h"
+#include "engine/ui/Canvas.h"
+#include "game/settings/GameSettings.h"
+#include "game/system/PlayerProgress.h"
+#include "game/ui/UIProvider.h"
+
+namespace Orvekin::Gameplay {
+
+using Enums::SaveKey;
+using System::PlayerProgress;
+
+void LevelLoader::OnCreate() {
+    if (!RegisterSingleton()) return;  // a duplicate: its object is gone
+    levelNumber = PlayerProgress::LoadValue(SaveKey::Level, int32_t{0});
+    if (levelNumber < 0) {
+        // A damaged or hand-edited save must not index the catalogue backwards.
+        Engine::Log::Warning(Engine::Format("Stored level number {0} is negative; playing level number 0", levelNumber));
+        levelNumber = 0;
+    }
+    LoadLevel();
+}
+
+void LevelLoader::LoadLevel() {
+    if (!levelsSettings)
+        throw Engine::Error(Engine::ErrorKind::MissingObject, "LevelLoader on '" + GetObject().Name() + "' needs its levelsSettings set");
+    if (levelsSettings->LevelsCount() < 1) return;
+    const auto& prefab = levelsSettings->GetLevelPrefab(levelNumber);
+    prefab.Instantiate();
+    Engine::EmitEvent("level_load", {{"number", levelNumber},
+                                     {"index", levelsSettings->GetLevelIndex(levelNumber)},
+                                     {"template", prefab ? prefab.asset->Path() : std::string()}});
+}
+
+void LevelLoader::OnStart() {
+    if (levelNumber != 0) return;
+    if (PlayerProgress::LoadValue(SaveKey::TutorialComplete, false)) return;
+    const auto& tutorial = Settings::GameSettings::Instance()->TutorialPrefab();
+    if (!tutorial) return;  // no tutorial template in this build of the settings
+    tutorial.Instantiate(&UI::UIProvider::Instance()->MainCanvas().GetObject());
+}
+
+void LevelLoader::StoreLevel(int level) { PlayerProgress::SaveValue(SaveKey::Level, static_cast<int32_t>(level)); }
+
+void LevelLoader::IncrementLevel(bool reloadScene) {
+    StoreLevel(levelNumber + 1);
+    if (reloadScene) ReloadScene();
+}
+
+void LevelLoader::DecrementLevel() {
+    if (levelNumber < 1) return;
+    StoreLevel(levelNumber - 1);
+    ReloadScene();
+}
+
+void LevelLoader::LoadLevelByIndex(int index) {
+    StoreLevel(index);
+    ReloadScene();
+}
+
+void LevelLoader::ReloadScene() {
+    PlayerProgress::SaveProgress();
+    Engine::App& app = *Engine::App::Current();
+    app.LoadScene(app.ActiveScene().BuildIndex());
+}
+
+}  // namespace Orvekin::Gameplay

@@ -1,0 +1,42 @@
+// LevelLoader: decides which level the scene holds and puts it in — reads the stored level
+// number when created, instantiates the matching catalogue template, places the tutorial on the
+// first level until it is completed, and offers the only ways to change level.
+#pragma once
+
+#include "game/settings/LevelsSettings.h"
+#include "game/utilities/Singleton.h"
+
+namespace Orvekin::Gameplay {
+
+/// Places the level and changes levels.
+class LevelLoader : public Utilities::Singleton<LevelLoader> {
+public:
+    /// The 0-based level number of this scene, read once at creation.
+    int LevelNumber() const { return levelNumber; }
+
+    /// Stores LevelNumber + 1; reloads the scene when asked.
+    void IncrementLevel(bool reloadScene);
+    /// Stores LevelNumber − 1 and reloads; nothing at level number 0.
+    void DecrementLevel();
+    /// Stores `index` as the level number and reloads.
+    void LoadLevelByIndex(int index);
+    /// Raises the save signal, then loads the active scene again.
+    void ReloadScene();
+
+    void OnCreate() override;
+    void OnStart() override;
+
+    static void Describe(Engine::TypeBuilder<LevelLoader>& t) {
+        Singleton::Describe(t);
+        t.Field("levelsSettings", &LevelLoader::levelsSettings);
+    }
+
+private:
+    void LoadLevel();
+    void StoreLevel(int level);
+
+    Settings::LevelsSettings* levelsSettings = nullptr;
+    int levelNumber = 0;
+};
+
+}  // namespace Orvekin::Gameplay

@@ -1,0 +1,73 @@
+// GameSettings: unit and icon templates, physics layers, aim and infection geometry, and the
+// human and zombie records (Settings/GameSettings). Read-only at run time.
+#pragma once
+
+#include "engine/assets/Template.h"
+#include "engine/physics/LayerBitsField.h"
+#include "game/settings/HumanSettings.h"
+#include "game/settings/ZombieSettings.h"
+#include "game/utilities/StaticScriptableObject.h"
+
+namespace Orvekin::Settings {
+
+/// Gameplay tuning. Templates of kinds the game does not have yet are plain object templates.
+class GameSettings : public Utilities::StaticScriptableObject<GameSettings> {
+public:
+    using Template = Engine::TemplateRef<Engine::Object>;
+
+    const Template& ZombiePrefab() const { return zombiePrefab; }
+    const Template& FlaskFlyPrefab() const { return flaskFlyPrefab; }
+    const Template& InfectionIcon() const { return infectionIcon; }
+    const Template& ZombieDieIcon() const { return zombieDieIcon; }
+    const Template& SkullIcon() const { return skullIcon; }
+    const Template& MultiplierIcon() const { return multiplierIcon; }
+    const Template& TutorialPrefab() const { return tutorialPrefab; }
+    Engine::LayerBits GroundLayer() const { return groundLayer; }
+    Engine::LayerBits HumansLayer() const { return humansLayer; }
+    Engine::LayerBits ZombiesLayer() const { return zombiesLayer; }
+    Engine::LayerBits InteractiveLayer() const { return interactiveLayer; }
+    float AimOffset() const { return aimOffset; }
+    float InfectionRadius() const { return infectionRadius; }
+    int HumansCountForPerfectText() const { return humansCountForPerfectText; }
+    const Settings::ZombieSettings& ZombieSettings() const { return zombieSettings; }
+    const Settings::HumanSettings& HumanSettings() const { return humanSettings; }
+
+    static void Describe(Engine::TypeBuilder<GameSettings>& t) {
+        t.Field("zombiePrefab", &GameSettings::zombiePrefab)
+            .Field("flaskFlyPrefab", &GameSettings::flaskFlyPrefab)
+            .Field("infectionIcon", &GameSettings::infectionIcon)
+            .Field("zombieDieIcon", &GameSettings::zombieDieIcon)
+            .Field("skullIcon", &GameSettings::skullIcon)
+            .Field("multiplierIcon", &GameSettings::multiplierIcon)
+            .Field("tutorialPrefab", &GameSettings::tutorialPrefab)
+            .Field("groundLayer", &GameSettings::groundLayer)
+            .Field("humansLayer", &GameSettings::humansLayer)
+            .Field("zombiesLayer", &GameSettings::zombiesLayer)
+            .Field("interactiveLayer", &GameSettings::interactiveLayer)
+            .Field("aimOffset", &GameSettings::aimOffset)
+            .Field("infectionRadius", &GameSettings::infectionRadius)
+            .Field("humansCountForPerfectText", &GameSettings::humansCountForPerfectText)
+            .Field("zombieSettings", &GameSettings::zombieSettings)
+            .Field("humanSettings", &GameSettings::humanSettings);
+    }
+
+private:
+    Template zombiePrefab;
+    Template flaskFlyPrefab;
+    Template infectionIcon;
+    Template zombieDieIcon;
+    Template skullIcon;
+    Template multiplierIcon;
+    Template tutorialPrefab;
+    Engine::LayerBits groundLayer;
+    Engine::LayerBits humansLayer;
+    Engine::LayerBits zombiesLayer;
+    Engine::LayerBits interactiveLayer;
+    float aimOffset = 0;
+    float infectionRadius = 0;
+    int humansCountForPerfectText = 0;
+    Settings::ZombieSettings zombieSettings;
+    Settings::HumanSettings humanSettings;
+};
+
+}  // namespace Orvekin::Settings

@@ -1,0 +1,45 @@
+// LevelConfig: one entry of the level catalogue — template, flask charges and fog.
+#pragma once
+
+#include <string>
+
+#include "engine/assets/Template.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/math/Rgba.h"
+
+namespace Orvekin::Settings {
+
+/// A level of the catalogue.
+class LevelConfig {
+public:
+    ORVEKIN_RECORD;
+    const Engine::TemplateRef<Engine::Object>& Prefab() const { return prefab; }
+    const std::string& Description() const { return description; }
+    int Charges() const { return charges; }
+    Engine::Rgba FogColor() const { return fogColor; }
+    float FogStart() const { return fogStart; }
+    float FogEnd() const { return fogEnd; }
+    /// The label the designers' tool shows ("Level 3 - Bridge"); computed, never saved.
+    const std::string& Name() const { return name; }
+    void SetName(std::string nameString) { name = std::move(nameString); }
+
+    static void Describe(Engine::TypeBuilder<LevelConfig>& t) {
+        t.Field("prefab", &LevelConfig::prefab)
+            .Field("description", &LevelConfig::description)
+            .Field("charges", &LevelConfig::charges)
+            .Field("fogColor", &LevelConfig::fogColor)
+            .Field("fogStart", &LevelConfig::fogStart)
+            .Field("fogEnd", &LevelConfig::fogEnd);
+    }
+
+private:
+    Engine::TemplateRef<Engine::Object> prefab;
+    std::string description;
+    int charges = 0;
+    Engine::Rgba fogColor{1, 1, 1, 1};
+    float fogStart = 50;
+    float fogEnd = 100;
+    std::string name;
+};
+
+}  // namespace Orvekin::Settings

@@ -1,0 +1,28 @@
+// LevelAttemptCounter: counts, per 1-based level number, how many times a level has been
+// started, and writes the counts to the progress store at every save signal.
+#pragma once
+
+#include <map>
+
+#include "game/utilities/Singleton.h"
+
+namespace Orvekin::System {
+
+/// One attempt per scene creation for the level number it plays.
+class LevelAttemptCounter : public Utilities::Singleton<LevelAttemptCounter> {
+public:
+    /// The count stored for the current level number + 1; a missing-key error when absent.
+    int GetAttemptForThisLevel() const;
+
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    static int CurrentKey();
+    void IncrementAttempt();
+    void SaveAttempts();
+
+    std::map<int32_t, int32_t> levelsAttempts;
+};
+
+}  // namespace Orvekin::System

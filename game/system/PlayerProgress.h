@@ -1,0 +1,48 @@
+// PlayerProgress: the one gateway between the game and the preference store. It maps the five
+// SaveKey values to fixed text keys, writes first-launch defaults, and raises the save signal at
+// the moments when components holding progress in memory must write it out.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/App.h"
+#include "engine/core/Signal.h"
+#include "engine/services/PreferenceStore.h"
+#include "game/enums/SaveKey.h"
+
+namespace Orvekin::System {
+
+/// Typed, keyed access to the saved progress; a component only for its pause reaction.
+class PlayerProgress : public Engine::Component {
+public:
+    /// Raised by SaveProgress; lives for the whole process (scene-bound subscribers unsubscribe).
+    static inline Engine::Signal<> OnSave;
+
+    /// The text key of each SaveKey, built on first use.
+    static const std::map<Enums::SaveKey, std::string>& KeysDictionary();
+
+    /// Stores `value` under the text key of `key`.
+    template <class T>
+    static void SaveValue(Enums::SaveKey key, const T& value) {
+        Store().Set(GetKeyID(key), value);
+    }
+    /// The value stored under `key`, or `defaultValue` when none is.
+    template <class T>
+    static T LoadValue(Enums::SaveKey key, const T& defaultValue) {
+        return Store().Get(GetKeyID(key), defaultValue);
+    }
+    /// Writes the first-launch defaults when the store has no save file yet.
+    static void CheckForProgressFile();
+    /// Raises OnSave; writes nothing itself.
+    static void SaveProgress();
+
+    void OnPause(bool paused) override;
+
+private:
+    static Engine::PreferenceStore& Store();
+    static const std::string& GetKeyID(Enums::SaveKey key);
+    static void InitializeDefaults();
+};
+
+}  // namespace Orvekin::System
