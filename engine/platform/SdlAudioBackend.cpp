@@ -17,14 +17,19 @@ namespace Engine {
 namespace {
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
+
+void QuitAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 }  // namespace
 
 std::unique_ptr<AudioBackend> SdlAudioBackend::Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw Error(ErrorKind::MissingObject, Format("SDL audio could not start: {0}", SDL_GetError()));
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::string why = SDL_GetError();
+        QuitAudio();
+        throw Error(ErrorKind::MissingObject, Format("SDL audio could not start: {0}", why));
+    }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::string why = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitAudio();
         throw Error(ErrorKind::MissingObject, Format("the audio device could not open: {0}", why));
     }
     std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend());
@@ -37,7 +42,7 @@ SdlAudioBackend::~SdlAudioBackend() {
     for (Mix_Chunk* c : chunks_)
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitAudio();
 }
 
 uint64_t SdlAudioBackend::LoadClip(const AudioClip& clip, const std::vector<uint8_t>& bytes) {

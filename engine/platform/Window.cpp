@@ -13,8 +13,7 @@ namespace Engine {
 
 namespace {
 
-[[noreturn]] void Fail(std::string_view what) {
-    std::string why = SDL_GetError();
+[[noreturn]] void Fail(std::string_view what, std::string why = SDL_GetError()) {
     SDL_ClearError();
     const char* display = std::getenv("DISPLAY");
     throw Error(ErrorKind::MissingObject,
@@ -36,6 +35,19 @@ void RequestCoreProfile() {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// SDL video and the GL library start once and stay up until the process ends: unloading the GL
+// driver turns its start-up allocations into leaks, and the next window would pay the start again.
+// Empty when video runs, else SDL's reason (kept: later calls would find the error cleared).
+const std::string& VideoStartError() {
+    static const std::string error = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::string(SDL_GetError());
+        RequestCoreProfile();  // EGL picks its API when the library loads
+        SDL_GL_LoadLibrary(nullptr);  // a failure shows again, with its reason, when the window asks for GL
+        return std::string();
+    }();
+    return error;
+}
+
 }  // namespace
 
 Window::Window(const WindowOptions& options) {
@@ -44,21 +56,17 @@ Window::Window(const WindowOptions& options) {
     // Nothing to show on and nothing to see: SDL's offscreen driver gives GL (EGL) without a display.
     if (options.hidden && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("SDL video could not start");
+    if (!VideoStartError().empty()) Fail("SDL video could not start", VideoStartError());
     RequestCoreProfile();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
-    if (!window_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        Fail("The window could not open");
-    }
+    if (!window_) Fail("The window could not open");
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         Fail("No OpenGL 3.3 core context");
     }
     SDL_GL_SetSwapInterval(0);  // the loop's limiter paces frames, so a slow vsync never halves the rate
@@ -69,7 +77,6 @@ Window::Window(const WindowOptions& options) {
 Window::~Window() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 Vec2i Window::Size() const {
@@ -114,3 +121,7 @@ std::unique_ptr<Window> TryCreateHidden(int width, int height, std::string& whyN
 }  // namespace GlContext
 
 }  // namespace Engine
+
+// LeakSanitizer reads this when the program is built with it (asan preset). SDL's D-Bus connection
+// keeps a buffer that libdbus frees only in dbus_shutdown, which SDL never calls: not ours to fix.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
