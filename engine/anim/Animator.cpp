@@ -160,6 +160,7 @@ void Animator::ConsumeTriggers(const AnimTransition& tr) {
 }
 
 void Animator::EvaluateTransitions() {
+    if (bound_->States()[static_cast<size_t>(time_.state)].final) return;
     const auto& all = bound_->Transitions();
     for (int index : bound_->AnyStateTransitions()) {
         const AnimTransition& tr = all[static_cast<size_t>(index)];

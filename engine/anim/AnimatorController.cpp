@@ -174,7 +174,7 @@ private:
             AnimState s;
             s.name = String(e, "name");
             entry_ += Format(" '{0}'", s.name);
-            AllowOnly(e, {"name", "motion", "speed", "speedParameter", "cycleOffsetParameter", "loop"});
+            AllowOnly(e, {"name", "motion", "speed", "speedParameter", "cycleOffsetParameter", "loop", "final"});
             if (s.name == "any") Fail("\"any\" is reserved for transitions from every state; rename the state");
             if (c_->FindState(s.name) >= 0) Fail("is declared twice; rename one");
             std::string motion = String(e, "motion");
@@ -184,6 +184,7 @@ private:
             s.speedParameter = FloatParameter(e, "speedParameter");
             s.cycleOffsetParameter = FloatParameter(e, "cycleOffsetParameter");
             s.loop = Bool(e, "loop", true);
+            s.final = Bool(e, "final", false);
             c_->states_.push_back(std::move(s));
         }
         c_->fromState_.resize(c_->states_.size());
@@ -258,6 +259,8 @@ private:
             t.canTransitionToSelf = Bool(e, "canTransitionToSelf", false);
             if (e.contains("canTransitionToSelf") && t.from != kAnyState)
                 Fail("\"canTransitionToSelf\" only applies to transitions from \"any\"; remove it");
+            if (t.from != kAnyState && c_->states_[static_cast<size_t>(t.from)].final)
+                Fail("leaves a final state, which nothing may leave; remove the transition or \"final\"");
             if (!t.hasExitTime && t.conditions.empty())
                 Fail("has neither conditions nor an exit time, so it would fire every frame; add one");
             int index = static_cast<int>(c_->transitions_.size());

@@ -39,6 +39,8 @@ struct AnimState {
     int speedParameter = -1;        ///< index of a float parameter multiplying speed, or −1
     int cycleOffsetParameter = -1;  ///< index of a float parameter giving the start phase, or −1
     bool loop = true;
+    /// Nothing leaves a final state, not even transitions from "any" (a dead unit stays dead).
+    bool final = false;
 };
 
 /// One condition of a transition; every condition must hold.

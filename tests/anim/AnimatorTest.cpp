@@ -177,6 +177,21 @@ TEST_F(AnimatorTest, AnyStateTriggerIntoThePlayingStateIsSpentWithoutRestarting)
     EXPECT_EQ(a.CurrentStateName(), "Again");
 }
 
+TEST_F(AnimatorTest, NothingLeavesAFinalState) {
+    Animator& a = Make(R"({
+        "parameters": [{"name": "Die", "type": "trigger"}, {"name": "Dance", "type": "trigger"}],
+        "states": [{"name": "Run", "motion": "Run"}, {"name": "Dance", "motion": "Dance"},
+                   {"name": "Dead", "motion": "Die", "loop": false, "final": true}],
+        "transitions": [
+            {"from": "any", "to": "Dead", "conditions": [{"parameter": "Die", "mode": "if"}]},
+            {"from": "any", "to": "Dance", "conditions": [{"parameter": "Dance", "mode": "if"}]}
+        ]})");
+    a.SetTrigger("Die");
+    a.SetTrigger("Dance");  // the same frame: Die comes first in the file and wins
+    Steps(5);
+    EXPECT_EQ(a.CurrentStateName(), "Dead");
+}
+
 TEST_F(AnimatorTest, AnyStateTransitionToSelfRestartsWhenAllowed) {
     Animator& a = Make(R"({
         "parameters": [{"name": "Shoot", "type": "trigger"}],
@@ -387,6 +402,86 @@ TEST_F(AnimatorTest, NewControllerRestartsAtItsDefaultState) {
     Steps(1);
     EXPECT_EQ(a.CurrentStateName(), "Idle");
     EXPECT_FLOAT_EQ(a.NormalizedTime(), 0);
+}
+
+// ---- the shipped controllers, driven as the game drives them ----
+
+class ShippedControllerTest : public AnimatorTest {
+protected:
+    Animator& Load(const std::string& name) {
+        Animator& a = app.CreateObject(name).AddComponent<Animator>();
+        std::string rel = "animators/" + name + ".json";
+        a.controller = AnimatorController::FromFile(std::string(ORVEKIN_SOURCE_DIR) + "/resources/" + rel, rel);
+        return a;
+    }
+    static constexpr float kFrame = 1 / 60.0f;
+};
+
+TEST_F(ShippedControllerTest, HumanFollowsItsGaitFlags) {
+    Animator& a = Load("Human");
+    struct Gait {
+        bool run, walk;
+        const char* state;
+    };
+    const Gait gaits[] = {{false, false, "Idle"}, {false, true, "Walk"}, {true, false, "Run"},
+                          {false, true, "Walk"},  {false, false, "Idle"}, {true, false, "Run"}, {false, false, "Idle"}};
+    for (const Gait& g : gaits) {
+        SCOPED_TRACE(g.state);
+        for (int i = 0; i < 30; ++i) {  // written every frame, as the human animator does
+            a.SetBool("Run", g.run);
+            a.SetBool("Walk", g.walk);
+            Steps(1, kFrame);
+        }
+        EXPECT_EQ(a.CurrentStateName(), g.state);
+        EXPECT_FALSE(a.IsInTransition());
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(ShippedControllerTest, ZombieRunsAgainAfterRepeatedConfusion) {
+    Animator& a = Load("Zombie");
+    Steps(1, kFrame);
+    EXPECT_EQ(a.CurrentStateName(), "Run");
+    for (int i = 0; i < 10; ++i) {  // an unreachable target asks for Confused every frame
+        a.SetTrigger("Confused");
+        Steps(1, kFrame);
+    }
+    EXPECT_EQ(a.CurrentStateName(), "Confused");
+    a.SetTrigger("Running");
+    Steps(30, kFrame);
+    EXPECT_EQ(a.CurrentStateName(), "Run");
+}
+
+TEST_F(ShippedControllerTest, ZombieRunSpeedFollowsTheMultiplier) {
+    Animator& slow = Load("Zombie");
+    Animator& fast = Load("Zombie");
+    fast.SetFloat("SpeedMultiplier", 2);
+    Steps(31, kFrame);
+    EXPECT_NEAR(fast.NormalizedTime(), 2 * slow.NormalizedTime(), 1e-4f);
+}
+
+TEST_F(ShippedControllerTest, ZombieDeathWinsAndStays) {
+    Animator& a = Load("Zombie");
+    Steps(1, kFrame);
+    a.SetTrigger("Dance");
+    a.SetTrigger("Die");
+    Steps(120, kFrame);
+    EXPECT_EQ(a.CurrentStateName(), "Die");
+    EXPECT_GT(a.Pose().bodyDrop, 0.7f);
+}
+
+TEST_F(ShippedControllerTest, GunnerPlaysEveryShotAndReturnsToAiming) {
+    Animator& a = Load("Gunner");
+    Steps(1, kFrame);
+    a.SetTrigger("Shoot");
+    Steps(6, kFrame);
+    ASSERT_EQ(a.CurrentStateName(), "Shoot");
+    float first = a.NormalizedTime();
+    a.SetTrigger("Shoot");  // the next shot comes before this one ended
+    Steps(1, kFrame);
+    EXPECT_LT(a.NormalizedTime(), first);
+    Steps(60, kFrame);
+    EXPECT_EQ(a.CurrentStateName(), "Idle");
 }
 
 // ---- unknown parameters ----
