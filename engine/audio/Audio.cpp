@@ -38,14 +38,14 @@ bool Audio::Open(const BackendFactory& open) {
 
 NullAudioBackend* Audio::Recorder() { return dynamic_cast<NullAudioBackend*>(backend_.get()); }
 
-const AudioClip& Audio::LoadClip(const std::string& path, const std::filesystem::path& file) {
-    if (auto it = clips_.find(path); it != clips_.end()) return *it->second;
+std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& path, const std::filesystem::path& file) {
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     std::ifstream in(file, std::ios::binary);
     if (!in) throw Error(ErrorKind::Argument, Format("Sound '{0}' can not be read from '{1}': check the path", path, file.string()));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto clip = std::make_unique<AudioClip>(path, file, AudioFileInfo::Read(bytes, path));
+    auto clip = std::make_shared<AudioClip>(path, file, AudioFileInfo::Read(bytes, path));
     clip->SetBackendHandle(backend_->LoadClip(*clip, bytes));
-    return *clips_.emplace(path, std::move(clip)).first->second;
+    return clips_.emplace(path, std::move(clip)).first->second;
 }
 
 const AudioClip* Audio::FindClip(std::string_view path) const {

@@ -50,8 +50,9 @@ public:
     NullAudioBackend* Recorder();
 
     /// Loads a clip once per resource path from `file`; later calls return the same clip.
-    /// A missing or malformed file throws Error naming the path.
-    const AudioClip& LoadClip(const std::string& path, const std::filesystem::path& file);
+    /// A missing or malformed file throws Error naming the path. The clip plays only through this
+    /// service: one kept after the service is gone is refused by any other.
+    std::shared_ptr<const AudioClip> LoadClip(const std::string& path, const std::filesystem::path& file);
     /// The clip loaded under `path`, or nullptr.
     const AudioClip* FindClip(std::string_view path) const;
 
@@ -72,7 +73,7 @@ public:
 private:
     App& app_;
     std::unique_ptr<AudioBackend> backend_;
-    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+    std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
 };
 
 }  // namespace Engine

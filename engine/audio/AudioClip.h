@@ -1,5 +1,5 @@
-// AudioClip: one loaded sound (resources/sounds, WAV or OGG). The Audio service owns every clip;
-// a clip stays valid for the life of that service, so data files may hold plain references to it.
+// AudioClip: one loaded sound (resources/sounds, WAV or OGG), shared by every data file that names
+// it. Made by Audio::LoadClip; its samples live in that service's backend.
 #pragma once
 
 #include <cstdint>

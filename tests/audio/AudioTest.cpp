@@ -112,7 +112,7 @@ protected:
     }
     const AudioClip& Load(const std::string& path, const std::vector<uint8_t>& bytes) {
         auto file = TestSounds::Write(dir_, std::filesystem::path(path).filename().string(), bytes);
-        return audio().LoadClip(path, file);
+        return *audio().LoadClip(path, file);
     }
     Audio& audio() { return app_.GetService<Audio>(); }
     NullAudioBackend& recorder() { return *audio().Recorder(); }
@@ -132,7 +132,7 @@ TEST_F(AudioFixture, AClipKnowsItsPathAndDurationAndLoadsOnce) {
     EXPECT_EQ(pop_->Path(), "sounds/Pop.wav");
     EXPECT_FLOAT_EQ(pop_->Duration(), 0.5f);
     EXPECT_FLOAT_EQ(boom_->Duration(), 1.f);
-    EXPECT_EQ(&audio().LoadClip("sounds/Pop.wav", dir_ / "Pop.wav"), pop_);
+    EXPECT_EQ(audio().LoadClip("sounds/Pop.wav", dir_ / "Pop.wav").get(), pop_);
     EXPECT_EQ(audio().FindClip("sounds/Boom.ogg"), boom_);
     EXPECT_EQ(audio().FindClip("sounds/None.wav"), nullptr);
 }
@@ -256,9 +256,9 @@ TEST_F(AudioFixture, DestroyingTheObjectCutsItsSounds) {
 TEST_F(AudioFixture, AClipOfAnotherAppIsRefused) {
     App other;
     auto file = TestSounds::Write(dir_, "Other.wav", TestSounds::Wav(1, 8000, 8));
-    const AudioClip& foreign = other.GetService<Audio>().LoadClip("sounds/Other.wav", file);
+    auto foreign = other.GetService<Audio>().LoadClip("sounds/Other.wav", file);
     // `other` is the running App now; play through ours explicitly.
-    std::string msg = Message([&] { audio().Play(foreign, 1, 1, "X"); });
+    std::string msg = Message([&] { audio().Play(*foreign, 1, 1, "X"); });
     EXPECT_NE(msg.find("sounds/Other.wav"), std::string::npos) << msg;
 }
 
@@ -278,8 +278,8 @@ TEST(AudioDevice, WithoutADeviceFallsBackToTheNullBackendWithOneWarning) {
     EXPECT_EQ(logs.Count(LogLevel::Warning, "no sound card"), 1);
     auto& source = app.CreateObject("S").AddComponent<AudioSource>();
     auto dir = std::filesystem::temp_directory_path() / ("orvekin_audio_dev_" + std::to_string(::getpid()));
-    const auto& clip = audio.LoadClip("sounds/x.wav", TestSounds::Write(dir, "x.wav", TestSounds::Wav(1, 8000, 80)));
-    for (int i = 0; i < 5; ++i) source.Play(clip);
+    auto clip = audio.LoadClip("sounds/x.wav", TestSounds::Write(dir, "x.wav", TestSounds::Wav(1, 8000, 80)));
+    for (int i = 0; i < 5; ++i) source.Play(*clip);
     EXPECT_EQ(logs.Count(LogLevel::Warning), 1) << "plays on the fallback do not warn again";
     EXPECT_EQ(audio.Recorder()->Records().size(), 5u);
     app.Logs().Detach(&logs);

@@ -29,7 +29,7 @@ protected:
             GTEST_SKIP() << "SDL's dummy audio driver did not open: " << (logs_.lines.empty() ? "" : logs_.lines[0].text);
         dir_ = std::filesystem::temp_directory_path() / ("orvekin_sdl_audio_" + std::to_string(::getpid()));
         // Ten seconds of silence: it sounds for the whole test.
-        long_ = &audio().LoadClip("sounds/Long.wav", TestSounds::Write(dir_, "Long.wav", TestSounds::Wav(1, 8000, 80000)));
+        long_ = audio().LoadClip("sounds/Long.wav", TestSounds::Write(dir_, "Long.wav", TestSounds::Wav(1, 8000, 80000)));
     }
     void TearDown() override {
         app_.Logs().Detach(&logs_);
@@ -41,7 +41,7 @@ protected:
     App app_;
     CaptureLogSink logs_;
     std::filesystem::path dir_;
-    const AudioClip* long_ = nullptr;
+    std::shared_ptr<const AudioClip> long_;
 };
 
 TEST_F(SdlAudio, PlaysOverItselfAndStopCutsEveryVoice) {
@@ -80,8 +80,8 @@ TEST_F(SdlAudio, OggClipsOfTheResourceFolderDecode) {
         for (const auto& entry : std::filesystem::directory_iterator(sounds)) {
             std::string ext = entry.path().extension().string();
             if (ext != ".ogg" && ext != ".wav") continue;
-            const AudioClip& clip = audio().LoadClip("sounds/" + entry.path().filename().string(), entry.path());
-            EXPECT_GT(clip.Duration(), 0.f) << clip.Path();
+            auto clip = audio().LoadClip("sounds/" + entry.path().filename().string(), entry.path());
+            EXPECT_GT(clip->Duration(), 0.f) << clip->Path();
             ++decoded;
         }
     if (decoded == 0) GTEST_SKIP() << "resources/sounds holds no .ogg or .wav files yet";
