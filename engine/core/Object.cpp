@@ -126,8 +126,8 @@ Component& Object::Attach(std::unique_ptr<Component> c, uint8_t hookBits, std::s
 void Object::ReplaceTransform(std::unique_ptr<Transform> t, std::string_view typeName) {
     if (components_.size() != 1)
         throw Error(ErrorKind::Argument, "The transform of '" + name_ + "' can only be replaced before other components");
+    t->object_ = this;  // the pose copy below marks the world pose dirty, which walks the object
     t->SetLocalPose(transform_->LocalPosition(), transform_->LocalRotation(), transform_->LocalScale());
-    t->object_ = this;
     t->typeName_ = typeName;
     t->created_ = true;
     transform_ = t.get();
