@@ -1,0 +1,63 @@
+// UiImage: a sprite (or a plain colour) stretched over its rectangle, optionally keeping the
+// sprite's aspect, or partly filled — horizontally, vertically or radially — for bars and timers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiGraphic.h"
+
+namespace Engine {
+
+/// How much of an image is drawn.
+enum class FillMethod : uint8_t {
+    None,        ///< the whole image
+    Horizontal,  ///< origin 0: from the left, 1: from the right
+    Vertical,    ///< origin 0: from the bottom, 1: from the top
+    Radial,      ///< a full turn about the centre; origin 0 bottom, 1 right, 2 top, 3 left
+};
+
+/// A picture on the canvas.
+class UiImage : public UiGraphic {
+public:
+    /// The picture; none draws the colour alone.
+    const std::shared_ptr<Image>& Sprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<Image> sprite) { sprite_ = std::move(sprite); }
+    /// Fits the sprite inside the rectangle with its own aspect ratio instead of stretching it.
+    bool PreserveAspect() const { return preserveAspect_; }
+    void SetPreserveAspect(bool on) { preserveAspect_ = on; }
+    /// Resizes the rectangle to the sprite's size in pixels (one canvas unit per pixel).
+    void SetNativeSize();
+
+    FillMethod Fill() const { return fillMethod_; }
+    void SetFill(FillMethod m) { fillMethod_ = m; }
+    /// Share drawn, 0..1 (clamped).
+    float FillAmount() const { return fillAmount_; }
+    void SetFillAmount(float amount);
+    /// Edge or side the fill grows from; see FillMethod.
+    int FillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin);
+    /// Radial fills turn clockwise when set, counter-clockwise otherwise.
+    bool FillClockwise() const { return fillClockwise_; }
+    void SetFillClockwise(bool on) { fillClockwise_ = on; }
+
+    void BuildGeometry(UiBuildContext& ctx, UiMesh& mesh) override;
+
+private:
+    UiRect DrawnRect() const;
+    void AddRadial(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Rgba color) const;
+
+    std::shared_ptr<Image> sprite_;
+    bool preserveAspect_ = false;
+    FillMethod fillMethod_ = FillMethod::None;
+    float fillAmount_ = 1;
+    int fillOrigin_ = 0;
+    bool fillClockwise_ = true;
+};
+
+/// Loads a PNG into an Image named after its path; throws a data error naming the file.
+std::shared_ptr<Image> LoadSpritePng(const std::string& path);
+
+}  // namespace Engine

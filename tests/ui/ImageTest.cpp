@@ -1,0 +1,173 @@
+// Image geometry: fill methods and amounts, preserve aspect, native size.
+#include <cmath>
+
+#include <stb_image_write.h>
+
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "engine/ui/UiImage.h"
+
+using namespace Engine;
+using UiTesting::UiTest;
+
+namespace {
+
+struct MeshStats {
+    float area = 0;
+    Vec2 centroid;
+    Vec2 min{1e9f, 1e9f}, max{-1e9f, -1e9f};
+};
+
+MeshStats Measure(const UiMesh& mesh) {
+    MeshStats s;
+    Vec2 weighted;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        Vec2 a = mesh.vertices[mesh.indices[i]].position, b = mesh.vertices[mesh.indices[i + 1]].position,
+             c = mesh.vertices[mesh.indices[i + 2]].position;
+        float area = std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) * 0.5f;
+        s.area += area;
+        weighted += (a + b + c) * (area / 3);
+    }
+    if (s.area > 0) s.centroid = weighted / s.area;
+    for (const auto& v : mesh.vertices) {
+        s.min = {std::min(s.min.x, v.position.x), std::min(s.min.y, v.position.y)};
+        s.max = {std::max(s.max.x, v.position.x), std::max(s.max.y, v.position.y)};
+    }
+    return s;
+}
+
+struct FillCase {
+    const char* name;
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    float areaShare;   // of the 200 × 100 rectangle
+    Vec2 centroidSign; // which side of the centre the filled part lies on (0: centred)
+};
+
+const FillCase kFills[] = {
+    {"no fill ignores the amount", FillMethod::None, 0, true, 0.3f, 1, {0, 0}},
+    {"horizontal from the left", FillMethod::Horizontal, 0, true, 0.25f, 0.25f, {-1, 0}},
+    {"horizontal from the right", FillMethod::Horizontal, 1, true, 0.25f, 0.25f, {1, 0}},
+    {"vertical from the bottom", FillMethod::Vertical, 0, true, 0.5f, 0.5f, {0, -1}},
+    {"vertical from the top", FillMethod::Vertical, 1, true, 0.1f, 0.1f, {0, 1}},
+    {"empty fill", FillMethod::Horizontal, 0, true, 0, 0, {0, 0}},
+    {"radial quarter from the bottom, clockwise", FillMethod::Radial, 0, true, 0.25f, 0.25f, {-1, -1}},
+    {"radial quarter from the bottom, counter-clockwise", FillMethod::Radial, 0, false, 0.25f, 0.25f, {1, -1}},
+    {"radial quarter from the top, clockwise", FillMethod::Radial, 2, true, 0.25f, 0.25f, {1, 1}},
+    {"radial half from the right, clockwise", FillMethod::Radial, 1, true, 0.5f, 0.5f, {0, -1}},
+    {"radial three quarters from the left, clockwise (all but the lower-left)", FillMethod::Radial, 3, true, 0.75f, 0.75f, {1, 1}},
+    {"radial full", FillMethod::Radial, 0, true, 1, 1, {0, 0}},
+};
+
+}  // namespace
+
+TEST_F(UiTest, FillMethodsCoverTheRightShareAndSide) {
+    Canvas& canvas = MakeCanvas();
+    Object& o = Centered("Bar", canvas.GetObject(), {0, 0}, {200, 100});
+    auto& img = o.AddComponent<UiImage>();
+    UiBuildContext ctx{ui(), 1};
+    for (const FillCase& c : kFills) {
+        SCOPED_TRACE(c.name);
+        img.SetFill(c.method);
+        img.SetFillOrigin(c.origin);
+        img.SetFillClockwise(c.clockwise);
+        img.SetFillAmount(c.amount);
+        UiMesh mesh;
+        img.BuildGeometry(ctx, mesh);
+        MeshStats s = Measure(mesh);
+        EXPECT_NEAR(s.area, c.areaShare * 200 * 100, 1.0f);
+        if (c.areaShare == 0) continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            float centroid = axis == 0 ? s.centroid.x : s.centroid.y;
+            float sign = axis == 0 ? c.centroidSign.x : c.centroidSign.y;
+            if (sign == 0) EXPECT_NEAR(centroid, 0, 0.5f);
+            else EXPECT_GT(centroid * sign, 1.0f);
+        }
+    }
+}
+
+TEST_F(UiTest, RadialFillAtAnEighthStopsAtTheCornerAngle) {
+    // On a square an eighth of a turn from the bottom, clockwise, ends in the lower-left corner.
+    Canvas& canvas = MakeCanvas();
+    Object& o = Centered("Dial", canvas.GetObject(), {0, 0}, {100, 100});
+    auto& img = o.AddComponent<UiImage>();
+    img.SetFill(FillMethod::Radial);
+    img.SetFillAmount(0.125f);
+    UiBuildContext ctx{ui(), 1};
+    UiMesh mesh;
+    img.BuildGeometry(ctx, mesh);
+    MeshStats s = Measure(mesh);
+    EXPECT_NEAR(s.area, 100 * 100 / 8.0f, 0.5f);
+    EXPECT_NEAR(s.min.x, -50, 1e-3f);
+    EXPECT_NEAR(s.max.x, 0, 1e-3f);
+    EXPECT_NEAR(s.min.y, -50, 1e-3f);
+}
+
+TEST_F(UiTest, FillAmountIsClampedAndBadOriginIsNamed) {
+    Canvas& canvas = MakeCanvas();
+    auto& img = Centered("Bar", canvas.GetObject(), {0, 0}, {10, 10}).AddComponent<UiImage>();
+    img.SetFillAmount(1.7f);
+    EXPECT_EQ(img.FillAmount(), 1);
+    img.SetFillAmount(-2);
+    EXPECT_EQ(img.FillAmount(), 0);
+    img.SetFill(FillMethod::Horizontal);
+    try {
+        img.SetFillOrigin(2);
+        FAIL() << "expected an error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::OutOfRange);
+        EXPECT_NE(std::string(e.what()).find("Canvas/Bar"), std::string::npos);
+    }
+}
+
+TEST_F(UiTest, NativeSizeAndPreservedAspectFollowTheSprite) {
+    Canvas& canvas = MakeCanvas();
+    Object& o = Element("Icon", canvas.GetObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto& img = o.AddComponent<UiImage>();
+    auto sprite = std::make_shared<Image>();
+    sprite->width = 64;
+    sprite->height = 32;
+    sprite->pixels.assign(64 * 32 * 4, 255);
+    img.SetSprite(sprite);
+
+    RectOf(o).SetOffsetMin({0, 0});
+    RectOf(o).SetOffsetMax({0, 0});
+    img.SetPreserveAspect(true);
+    UiBuildContext ctx{ui(), 1};
+    UiMesh mesh;
+    img.BuildGeometry(ctx, mesh);
+    MeshStats s = Measure(mesh);
+    EXPECT_NEAR(s.max.x - s.min.x, 1080, 1e-2f);
+    EXPECT_NEAR(s.max.y - s.min.y, 540, 1e-2f);  // 2:1 inside a 1080-wide canvas
+    EXPECT_EQ(mesh.texture, sprite.get());
+
+    img.SetNativeSize();
+    EXPECT_EQ(RectOf(o).Size(), Vec2(64, 32));
+    EXPECT_EQ(RectOf(o).AnchorMin(), RectOf(o).AnchorMax());
+}
+
+TEST_F(UiTest, MissingPngIsADataErrorNamingThePath) {
+    try {
+        LoadSpritePng("/nonexistent/sprites/Flask.png");
+        FAIL() << "expected an error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/sprites/Flask.png"), std::string::npos);
+    }
+}
+
+TEST_F(UiTest, PngSpriteLoadsWithItsPixels) {
+    auto dir = std::filesystem::temp_directory_path() / "orvekin-ui-test";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "two-by-one.png").string();
+    const unsigned char pixels[] = {255, 0, 0, 255, 0, 0, 255, 128};
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 1, 4, pixels, 8));
+    auto sprite = LoadSpritePng(path);
+    EXPECT_EQ(sprite->width, 2);
+    EXPECT_EQ(sprite->height, 1);
+    EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8), sprite->pixels);
+    EXPECT_EQ(sprite->name, path);
+}
