@@ -12,26 +12,31 @@ constexpr std::array<const char*, 10> kNames = {
     "Linear", "InQuad", "OutQuad", "InOutQuad", "InCubic", "OutCubic", "InOutCubic", "InBack", "OutBack", "InOutBack",
 };
 
-float InBack(float t) {
-    constexpr float c3 = kBackOvershoot + 1;
-    return c3 * t * t * t - kBackOvershoot * t * t;
-}
+// Every easing here is an "in" curve f(x) = a·x³ + b·x² + c·x used as is (in), mirrored as
+// 1 − f(1 − t) (out), or halved on each side of the middle (in-out). Evaluating it from a table
+// without branching keeps a frame over many tweens with mixed easings free of mispredictions.
+struct Shape {
+    float a, b, c;
+    float out;    ///< 1 for out easings
+    float inOut;  ///< 1 for in-out easings
+};
 
-float OutBack(float t) {
-    constexpr float c3 = kBackOvershoot + 1;
-    float u = t - 1;
-    return 1 + c3 * u * u * u + kBackOvershoot * u * u;
-}
+constexpr float kBack3 = kBackOvershoot + 1;
+constexpr float kInOutBack = kBackOvershoot * 1.525f;  // the in-out back's customary larger overshoot
 
-float InOutBack(float t) {
-    constexpr float c2 = kBackOvershoot * 1.525f;
-    if (t < 0.5f) {
-        float u = 2 * t;
-        return u * u * ((c2 + 1) * u - c2) / 2;
-    }
-    float u = 2 * t - 2;
-    return (u * u * ((c2 + 1) * u + c2) + 2) / 2;
-}
+constexpr std::array<Shape, 10> kShapes = {{
+    {0, 0, 1, 0, 0},                              // Linear
+    {0, 1, 0, 0, 0},                              // InQuad
+    {0, 1, 0, 1, 0},                              // OutQuad
+    {0, 1, 0, 0, 1},                              // InOutQuad
+    {1, 0, 0, 0, 0},                              // InCubic
+    {1, 0, 0, 1, 0},                              // OutCubic
+    {1, 0, 0, 0, 1},                              // InOutCubic
+    {kBack3, -kBackOvershoot, 0, 0, 0},           // InBack
+    {kBack3, -kBackOvershoot, 0, 1, 0},           // OutBack
+    {kInOutBack + 1, -kInOutBack, 0, 0, 1},       // InOutBack
+}};
+static_assert(kShapes.size() == kNames.size(), "one shape per easing name");
 
 }  // namespace
 
@@ -39,26 +44,13 @@ float Evaluate(Ease ease, float t) {
     // The ends are exact for every easing, so a finished tween lands on its end value.
     if (!(t > 0)) return 0;
     if (t >= 1) return 1;
-    switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: {
-            float u = 1 - t;
-            return 1 - u * u * u;
-        }
-        case Ease::InOutCubic: {
-            if (t < 0.5f) return 4 * t * t * t;
-            float u = 2 - 2 * t;
-            return 1 - u * u * u / 2;
-        }
-        case Ease::InBack: return InBack(t);
-        case Ease::OutBack: return OutBack(t);
-        case Ease::InOutBack: return InOutBack(t);
-    }
-    return t;
+    const auto i = static_cast<size_t>(ease);
+    const Shape& s = kShapes[i < kShapes.size() ? i : 0];
+    const float mirrored = s.out + s.inOut * static_cast<float>(t >= 0.5f);  // 0 or 1
+    const float stretch = 1 + s.inOut;                                      // in-out squeezes each half
+    const float x = stretch * (mirrored + t * (1 - 2 * mirrored));
+    const float f = ((s.a * x + s.b) * x + s.c) * x / stretch;
+    return mirrored + f * (1 - 2 * mirrored);
 }
 
 const char* EaseName(Ease ease) {

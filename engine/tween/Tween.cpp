@@ -78,7 +78,7 @@ Tween Tween::Path(Transform& target, std::span<const Vec3> points, float duratio
     if (points.empty()) throw Error(ErrorKind::Argument, "A path tween needs at least one point to go through");
     const float unused[3] = {};
     Tween t = Start(Kind::Path, target, unused, duration);
-    t.Live()->waypoints.assign(points.begin(), points.end());
+    t.owner_->X(t.index_).waypoints.assign(points.begin(), points.end());
     return t;
 }
 
@@ -88,8 +88,8 @@ Tween Tween::StartValues(std::function<void(float*)> get, std::function<void(con
     Tweens& s = Tweens::Running();
     uint32_t index = s.Allocate(Kind::Value, duration);
     Record& r = s.At(index);
-    r.get = std::move(get);
-    r.set = std::move(set);
+    s.X(index).get = std::move(get);
+    s.X(index).set = std::move(set);
     r.valueCount = static_cast<uint8_t>(count);
     for (int i = 0; i < count; ++i) r.to[i] = end[i];
     return Tween(&s, index, r.generation);
@@ -124,7 +124,7 @@ Tween Tween::SetEase(Ease ease) const {
 
 Tween Tween::SetEase(const Curve& curve) const {
     if (Record* r = Live()) {
-        r->curve = curve;
+        owner_->X(index_).curve = curve;
         r->hasCurve = !curve.Empty();
     }
     return *this;
@@ -143,7 +143,7 @@ Tween Tween::SetDelay(float seconds) const {
 }
 
 Tween Tween::SetId(std::string_view id) const {
-    if (Record* r = Live()) r->id.assign(id);
+    if (Live()) owner_->X(index_).id.assign(id);
     return *this;
 }
 
@@ -158,7 +158,7 @@ Tween Tween::SetUpdate(bool realTime) const {
 }
 
 Tween Tween::OnComplete(std::function<void()> callback) const {
-    if (Record* r = Live()) r->onComplete = std::move(callback);
+    if (Live()) owner_->X(index_).onComplete = std::move(callback);
     return *this;
 }
 
@@ -192,7 +192,7 @@ Sequence Sequence::Append(const Tween& tween) const {
 }
 
 Sequence Sequence::Join(const Tween& tween) const {
-    if (Live() && tween.Live()) owner_->AddToSequence(index_, tween.index_, owner_->At(index_).lastStart);
+    if (Live() && tween.Live()) owner_->AddToSequence(index_, tween.index_, owner_->X(index_).lastStart);
     return *this;
 }
 

@@ -16,6 +16,7 @@
 
 namespace Engine {
 
+using tween_internal::Extras;
 using tween_internal::Item;
 using tween_internal::Kind;
 using tween_internal::Record;
@@ -23,6 +24,7 @@ using tween_internal::State;
 
 struct Tweens::Chunk {
     Record records[kChunkSize];
+    Extras extras[kChunkSize];
 };
 
 namespace {
@@ -62,14 +64,14 @@ Quat Turned(const Record& r, float p) {
     return Quat::AngleAxis(r.turn[3] * p, ToVec3(r.turn)) * start;
 }
 
-void PreparePath(Record& r, Vec3 start) {
-    if (Distance(start, r.waypoints.front()) > 1e-4f) r.waypoints.insert(r.waypoints.begin(), start);
-    r.path.Build(r.waypoints);
+void PreparePath(Extras& x, Vec3 start) {
+    if (Distance(start, x.waypoints.front()) > 1e-4f) x.waypoints.insert(x.waypoints.begin(), start);
+    x.path.Build(x.waypoints);
 }
 
 // "tween 'id' on Engine.Transform of object 'Root/Flask'", for error lines.
-std::string Describe(const Record& r) {
-    std::string d = r.id.empty() ? "tween" : "tween '" + r.id + "'";
+std::string Describe(const Record& r, const Extras& x) {
+    std::string d = x.id.empty() ? "tween" : "tween '" + x.id + "'";
     if (r.target.IsNull()) return d;
     auto* h = static_cast<Handled*>(HandleTable::Resolve(r.target));
     if (auto* c = dynamic_cast<Component*>(h)) return d + " on " + std::string(c->TypeName()) + " of object '" + c->GetObject().Path() + "'";
@@ -77,23 +79,20 @@ std::string Describe(const Record& r) {
     return d;
 }
 
-void Reset(Record& r) {
-    // Keep the containers' storage so a reused record allocates nothing.
-    std::string id = std::move(r.id);
-    std::vector<Vec3> waypoints = std::move(r.waypoints);
-    std::vector<Item> items = std::move(r.items);
-    CatmullRomPath path = std::move(r.path);
-    id.clear();
-    waypoints.clear();
-    items.clear();
-    path.Clear();
-    uint32_t generation = r.generation;
+void Reset(Record& r, Extras& x) {
+    const uint32_t generation = r.generation;
     r = Record{};
     r.generation = generation;
-    r.id = std::move(id);
-    r.waypoints = std::move(waypoints);
-    r.items = std::move(items);
-    r.path = std::move(path);
+    // Clear the containers but keep their storage, so a reused record allocates nothing.
+    x.onComplete = nullptr;
+    x.get = nullptr;
+    x.set = nullptr;
+    x.curve = Curve();
+    x.id.clear();
+    x.waypoints.clear();
+    x.path.Clear();
+    x.items.clear();
+    x.lastStart = 0;
 }
 
 }  // namespace
@@ -113,6 +112,8 @@ Tweens& Tweens::Running() {
 // ---------------------------------------------------------------- records
 
 Record& Tweens::At(uint32_t index) const { return chunks_[index / kChunkSize]->records[index % kChunkSize]; }
+
+Extras& Tweens::X(uint32_t index) const { return chunks_[index / kChunkSize]->extras[index % kChunkSize]; }
 
 Record* Tweens::Live(uint32_t index, uint32_t generation) const {
     if (index == 0 || index >= size_) return nullptr;
@@ -142,6 +143,7 @@ uint32_t Tweens::Allocate(Kind kind, float duration) {
     r.state = State::Playing;
     r.kind = kind;
     r.duration = duration;
+    r.rate = duration > 0 ? 1 / duration : 0;
     r.ease = defaultEase_;
     active_.push_back({index, r.generation});
     return index;
@@ -153,7 +155,7 @@ void Tweens::Free(uint32_t index) {
     ++busy_;
     r.state = State::Dead;
     if (++r.generation == 0) r.generation = 1;
-    for (const Item& it : r.items)
+    for (const Item& it : X(index).items)
         if (it.child) Free(it.child);
     pending_.push_back(index);
     activeDirty_ = true;
@@ -167,7 +169,7 @@ void Tweens::Recycle() {
     std::vector<uint32_t> due;
     due.swap(pending_);
     for (uint32_t index : due) {
-        Reset(At(index));
+        Reset(At(index), X(index));
         free_.push_back(index);
     }
     due.clear();
@@ -181,7 +183,7 @@ bool Tweens::Guarded(uint32_t index, const char* what, F&& fn) {
         fn();
         return true;
     } catch (const std::exception& e) {
-        Log::Error(Format("{0} of {1} failed: {2}", what, Describe(At(index)), e.what()));
+        Log::Error(Format("{0} of {1} failed: {2}", what, Describe(At(index), X(index)), e.what()));
         return false;
     }
 }
@@ -196,7 +198,19 @@ void Tweens::Update(float scaledDelta, float realDelta) {
         Record& r = At(e.index);
         if (r.generation != e.generation || r.parent != 0 || r.state != State::Playing) continue;
         const float dt = r.realTime ? realDelta : scaledDelta;
-        if (dt > 0) Drive(e.index, r.elapsed + dt);
+        if (!(dt > 0)) continue;
+        const float time = r.elapsed + dt;
+        if (r.started && r.kind != Kind::Sequence && time < r.Total()) {
+            // The common case, kept short: a running tween that does not end in this step.
+            if (!r.target.IsNull() && !HandleTable::IsAlive(r.target)) {
+                Free(e.index);
+                continue;
+            }
+            r.elapsed = time;
+            if (!Apply(e.index, Progress(e.index, time - r.delay))) Free(e.index);
+            continue;
+        }
+        Drive(e.index, time);
     }
     if (activeDirty_) {
         std::erase_if(active_, [this](const Entry& e) {
@@ -253,26 +267,31 @@ bool Tweens::GoTo(uint32_t index, float time, uint32_t root, uint32_t rootGenera
         }
         if (!IsLiveRoot(root, rootGeneration)) return false;
     }
-    const float t = r.duration > 0 ? std::min(local / r.duration, 1.0f) : 1.0f;
-    const float p = r.hasCurve ? r.curve.EvaluateNormalized(t) : Evaluate(r.ease, t);
-    if (!Apply(index, p)) {
+    if (!Apply(index, Progress(index, local))) {
         Free(root);
         return false;
     }
     return IsLiveRoot(root, rootGeneration);
 }
 
+float Tweens::Progress(uint32_t index, float local) const {
+    const Record& r = At(index);
+    const float t = r.duration > 0 ? std::min(local * r.rate, 1.0f) : 1.0f;
+    return r.hasCurve ? X(index).curve.EvaluateNormalized(t) : Evaluate(r.ease, t);
+}
+
 bool Tweens::AdvanceSequence(uint32_t index, float localTime, uint32_t root, uint32_t rootGeneration) {
     Record& s = At(index);
+    std::vector<Item>& items = X(index).items;  // fixed once the sequence plays
     const float to = std::min(localTime, s.duration);
     // Step from event to event (ends of nested tweens, callbacks) so that everything due in this
     // advance happens in time order, and a tween that follows another starts from where it ended.
     for (;;) {
         const float cur = s.cursor;
         float next = to;
-        for (const Item& it : s.items)
+        for (const Item& it : items)
             if (!it.done && it.end > cur && it.end < next) next = it.end;
-        for (Item& it : s.items) {  // items are fixed once the sequence plays
+        for (Item& it : items) {
             if (it.done || it.start > next) continue;
             if (it.child == 0) {
                 it.done = true;
@@ -284,7 +303,7 @@ bool Tweens::AdvanceSequence(uint32_t index, float localTime, uint32_t root, uin
                 if (reached) {
                     it.done = true;
                     c.finished = true;
-                    if (c.onComplete) Guarded(it.child, "OnComplete", c.onComplete);
+                    if (auto& done = X(it.child).onComplete) Guarded(it.child, "OnComplete", done);
                 }
             }
             if (!IsLiveRoot(root, rootGeneration)) return false;
@@ -306,8 +325,8 @@ bool Tweens::Capture(uint32_t index) {
         case Kind::Rotation: PrepareTurn(r, tr->Rotation()); break;
         case Kind::LocalRotation: PrepareTurn(r, tr->LocalRotation()); break;
         case Kind::LocalScale: Store(r.from, tr->LocalScale()); break;
-        case Kind::Path: PreparePath(r, tr->Position()); break;
-        case Kind::Value: return Guarded(index, "Tween getter", [&] { r.get(r.from); });
+        case Kind::Path: PreparePath(X(index), tr->Position()); break;
+        case Kind::Value: return Guarded(index, "Tween getter", [&] { X(index).get(r.from); });
         case Kind::Sequence: break;
     }
     return true;
@@ -340,11 +359,11 @@ bool Tweens::Apply(uint32_t index, float p) {
         case Kind::Rotation: tr->SetRotation(Turned(r, p)); break;
         case Kind::LocalRotation: tr->SetLocalRotation(Turned(r, p)); break;
         case Kind::LocalScale: tr->SetLocalScale(Mix3(r, p)); break;
-        case Kind::Path: tr->SetPosition(r.path.PointAt(p)); break;
+        case Kind::Path: tr->SetPosition(X(index).path.PointAt(p)); break;
         case Kind::Value: {
             float v[4];
             for (int i = 0; i < r.valueCount; ++i) v[i] = Mix(r, i, p);
-            return Guarded(index, "Tween setter", [&] { r.set(v); });
+            return Guarded(index, "Tween setter", [&] { X(index).set(v); });
         }
         case Kind::Sequence: break;
     }
@@ -355,7 +374,7 @@ void Tweens::Finish(uint32_t index) {
     Record& r = At(index);
     const uint32_t generation = r.generation;
     r.state = State::Completing;
-    if (r.onComplete) Guarded(index, "OnComplete", r.onComplete);
+    if (auto& done = X(index).onComplete) Guarded(index, "OnComplete", done);
     if (r.generation == generation) Free(index);
 }
 
@@ -371,8 +390,7 @@ template <class Match>
 int Tweens::KillWhere(Match&& match, bool complete) {
     std::vector<Entry> roots;
     for (uint32_t i = 1; i < size_; ++i) {
-        const Record& r = At(i);
-        if (r.state != State::Playing || !match(r)) continue;
+        if (At(i).state != State::Playing || !match(i)) continue;
         const uint32_t root = RootOf(i);
         if (std::none_of(roots.begin(), roots.end(), [&](const Entry& e) { return e.index == root; }))
             roots.push_back({root, At(root).generation});
@@ -392,12 +410,12 @@ int Tweens::KillWhere(Match&& match, bool complete) {
 
 int Tweens::Kill(HandleId target, bool complete) {
     if (target.IsNull()) return 0;
-    return KillWhere([&](const Record& r) { return r.target == target; }, complete);
+    return KillWhere([&](uint32_t i) { return At(i).target == target; }, complete);
 }
 
 int Tweens::Kill(std::string_view id, bool complete) {
     if (id.empty()) return 0;
-    return KillWhere([&](const Record& r) { return r.id == id; }, complete);
+    return KillWhere([&](uint32_t i) { return X(i).id == id; }, complete);
 }
 
 int Tweens::KillAll() {
@@ -458,8 +476,8 @@ void Tweens::AddToSequence(uint32_t sequence, uint32_t child, float at) {
     item.start = at;
     item.end = at + c.Total();
     item.child = child;
-    s.items.push_back(std::move(item));
-    s.lastStart = at;
+    X(sequence).items.push_back(std::move(item));
+    X(sequence).lastStart = at;
     s.duration = std::max(s.duration, at + c.Total());
 }
 
@@ -472,7 +490,7 @@ void Tweens::AddCallback(uint32_t sequence, float at, std::function<void()> fn) 
     item.start = at;
     item.end = at;
     item.callback = std::move(fn);
-    s.items.push_back(std::move(item));
+    X(sequence).items.push_back(std::move(item));
     s.duration = std::max(s.duration, at);
 }
 

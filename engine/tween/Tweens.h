@@ -16,6 +16,7 @@ namespace Engine {
 
 namespace tween_internal {
 struct Record;
+struct Extras;
 enum class Kind : uint8_t;
 }  // namespace tween_internal
 
@@ -57,6 +58,7 @@ private:
     friend class Tween;
     friend class Sequence;
     using Record = tween_internal::Record;
+    using Extras = tween_internal::Extras;
     struct Chunk;
     struct Entry {
         uint32_t index;
@@ -65,6 +67,7 @@ private:
     static constexpr uint32_t kChunkSize = 256;
 
     Record& At(uint32_t index) const;
+    Extras& X(uint32_t index) const;
     /// The record behind a handle, or nullptr when the handle is stale.
     Record* Live(uint32_t index, uint32_t generation) const;
     uint32_t Allocate(tween_internal::Kind kind, float duration);
@@ -75,6 +78,8 @@ private:
     bool GoTo(uint32_t index, float time, uint32_t root, uint32_t rootGeneration);
     bool AdvanceSequence(uint32_t index, float localTime, uint32_t root, uint32_t rootGeneration);
     bool Capture(uint32_t index);
+    /// Eased progress of a value tween `local` seconds after its delay.
+    float Progress(uint32_t index, float local) const;
     bool Apply(uint32_t index, float progress);
     void Finish(uint32_t index);
     void CompleteRoot(uint32_t root);

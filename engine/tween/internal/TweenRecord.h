@@ -44,8 +44,8 @@ struct Item {
     std::function<void()> callback;
 };
 
+/// What every frame reads: kept small and contiguous so a pass over many tweens stays in cache.
 struct Record {
-    // Read on every frame.
     uint32_t generation = 1;
     State state = State::Free;
     Kind kind = Kind::Position;
@@ -59,6 +59,7 @@ struct Record {
     uint8_t valueCount = 0;
     float delay = 0;
     float duration = 0;
+    float rate = 0;     ///< 1 / duration (0 for no duration), so a frame multiplies instead of divides
     float elapsed = 0;  ///< own time since creation, delay included
     float goal = 0;     ///< where the current advance is heading
     float cursor = 0;   ///< a sequence's timeline position
@@ -69,7 +70,11 @@ struct Record {
     float to[4] = {};
     float turn[4] = {};  ///< rotation kinds: axis (x, y, z) and angle in degrees of the shortest turn
 
-    // Read when starting, finishing or when user code runs.
+    float Total() const { return delay + duration; }
+};
+
+/// What is read only when a tween starts, finishes, calls user code or is looked up by id.
+struct Extras {
     std::function<void()> onComplete;
     std::string id;
     Curve curve;
@@ -79,8 +84,6 @@ struct Record {
     CatmullRomPath path;
     std::vector<Item> items;
     float lastStart = 0;  ///< a sequence's start of its last added tween (where Join puts the next)
-
-    float Total() const { return delay + duration; }
 };
 
 }  // namespace tween_internal
