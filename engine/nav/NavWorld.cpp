@@ -1,0 +1,490 @@
+// NavWorld: service hooks, floor collection and mesh build, obstacle carving through the tile
+// cache, and the path / nearest-point queries. The crowd lives in NavWorldAgents.cpp.
+#include "engine/nav/NavWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <DetourCommon.h>
+
+#include "engine/core/Error.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/nav/internal/NavWorldImpl.h"
+#include "engine/nav/internal/TileLayerBuilder.h"
+
+namespace Engine {
+
+using namespace NavInternal;
+
+const char* ToString(NavPathStatus status) {
+    switch (status) {
+        case NavPathStatus::Complete: return "Complete";
+        case NavPathStatus::Partial: return "Partial";
+        case NavPathStatus::Invalid: return "Invalid";
+    }
+    return "?";
+}
+
+namespace {
+std::string VecText(Vec3 v) { return Format("({0}, {1}, {2})", v.x, v.y, v.z); }
+
+int NextPow2(int v) {
+    int p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+int Log2(int pow2) {
+    int bits = 0;
+    while ((1 << bits) < pow2) ++bits;
+    return bits;
+}
+
+/// The 8 world corners of a local box (corner i has bits x, y, z).
+void BoxCorners(const Transform& t, Vec3 center, Vec3 size, Vec3 (&out)[8]) {
+    for (int i = 0; i < 8; ++i) {
+        Vec3 local{center.x + size.x * ((i & 1) ? 0.5f : -0.5f), center.y + size.y * ((i & 2) ? 0.5f : -0.5f),
+                   center.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
+        out[i] = t.TransformPoint(local);
+    }
+}
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+// ---------------------------------------------------------------- service
+
+NavWorld::NavWorld(App& app) : impl_(std::make_unique<Impl>(app)) {
+    impl_->filter.setIncludeFlags(kWalkFlag);
+    impl_->filter.setExcludeFlags(0);
+    app.AddPhaseHook(Phase::BeforeStart, [this] {
+        try {
+            RebuildIfChanged();
+        } catch (const std::exception& e) {
+            Log::Error(e.what());
+        }
+        UpdateObstacles();
+        impl_->PlacePendingAgents();
+    });
+    app.AddPhaseHook(Phase::Navigation, [this] {
+        UpdateObstacles();
+        StepAgents(impl_->app.Clock().delta);
+    });
+}
+
+NavWorld::~NavWorld() {
+    for (NavAgent* a : impl_->agents) a->world_ = nullptr, a->crowdIndex_ = -1;
+    impl_->TearDown();
+}
+
+void NavWorld::Configure(const NavSettings& settings) {
+    settings.Validate();
+    impl_->settings = settings;
+    impl_->settingsChanged = true;
+}
+
+const NavSettings& NavWorld::Settings() const { return impl_->settings; }
+
+NavStats NavWorld::Stats() const {
+    NavStats s;
+    s.meshVersion = impl_->meshVersion;
+    if (const dtNavMesh* mesh = impl_->mesh.get()) {
+        for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+            const dtMeshTile* tile = mesh->getTile(i);
+            if (!tile || !tile->header || tile->header->polyCount == 0) continue;
+            ++s.tiles;
+            s.polygons += tile->header->polyCount;
+        }
+    }
+    for (const auto& e : impl_->obstacles) s.obstacleBoxes += static_cast<int>(e.boxes.size());
+    for (const NavAgent* a : impl_->agents) s.agents += a->crowdIndex_ >= 0 ? 1 : 0;
+    return s;
+}
+
+// ---------------------------------------------------------------- registration
+
+void NavWorld::RegisterSurface(NavSurface& surface) { impl_->surfaces.push_back(&surface); }
+
+void NavWorld::UnregisterSurface(NavSurface& surface) { std::erase(impl_->surfaces, &surface); }
+
+void NavWorld::RegisterObstacle(NavObstacle& obstacle) {
+    ObstacleEntry entry;
+    entry.obstacle = &obstacle;
+    impl_->obstacles.push_back(entry);
+}
+
+void NavWorld::UnregisterObstacle(NavObstacle& obstacle) {
+    auto& list = impl_->obstacles;
+    auto it = std::find_if(list.begin(), list.end(), [&](const ObstacleEntry& e) { return e.obstacle == &obstacle; });
+    if (it == list.end()) return;
+    impl_->RemoveBoxes(*it);
+    list.erase(it);
+}
+
+// ---------------------------------------------------------------- mesh
+
+std::string NavWorld::Impl::SceneName() const {
+    const std::string& name = app.ActiveScene().Name();
+    return name.empty() ? std::string("(unnamed)") : name;
+}
+
+std::string NavWorld::Impl::NoFloorMessage() const {
+    return Format("Navigation of scene '{0}' has no floor: no enabled NavSurface exists; add a NavSurface to the "
+                  "level's floor object",
+                  SceneName());
+}
+
+std::vector<float> NavWorld::Impl::SurfaceSignature() const {
+    std::vector<float> sig;
+    for (const NavSurface* s : surfaces) {
+        if (!s->IsActiveAndEnabled()) continue;
+        Vec3 corners[8];
+        BoxCorners(s->GetTransform(), s->center, s->size, corners);
+        for (const Vec3& c : corners) sig.insert(sig.end(), {c.x, c.y, c.z});
+    }
+    return sig;
+}
+
+void NavWorld::RebuildIfChanged() {
+    Impl& m = *impl_;
+    if (!m.settingsChanged && m.SurfaceSignature() == m.builtSignature) return;
+    Rebuild();
+}
+
+void NavWorld::Impl::TearDown() {
+    for (NavAgent* a : agents) a->crowdIndex_ = -1;
+    for (auto& e : obstacles) e.boxes.clear(), e.carving = false;
+    crowd.reset();
+    query.reset();
+    cache.reset();
+    mesh.reset();
+    requestsSinceDrain = 0;
+}
+
+void NavWorld::Rebuild() { impl_->Rebuild(); }
+
+void NavWorld::Impl::Rebuild() {
+    Impl& m = *this;
+    std::vector<std::pair<NavAgent*, Vec3>> replan;
+    for (NavAgent* a : m.agents)
+        if (a->hasPath_) replan.emplace_back(a, a->destination_);
+    m.TearDown();
+    m.settingsChanged = false;
+    m.builtSignature = m.SurfaceSignature();
+    m.buildError.clear();
+    ++m.meshVersion;
+    try {
+        m.BuildMesh();
+    } catch (const std::exception& e) {
+        m.buildError = e.what();
+        m.TearDown();
+        for (NavAgent* a : m.agents) a->hasPath_ = false;
+        throw;
+    }
+    for (NavAgent* a : m.agents) a->reportedOffSurface_ = false, a->hasPath_ = false;
+    m.PlacePendingAgents();
+    for (auto& [agent, destination] : replan)
+        if (agent->crowdIndex_ >= 0) m.PlanAgentTo(*agent, destination);
+}
+
+void NavWorld::Impl::BuildMesh() {
+    // Floors become triangles; a floor that cannot give area is reported by name.
+    FloorTriangles floors;
+    std::vector<std::string> floorNames;
+    for (const NavSurface* s : surfaces) {
+        if (!s->IsActiveAndEnabled()) continue;
+        const Transform& t = s->GetTransform();
+        Vec3 scale = t.LossyScale();
+        Vec3 worldSize = s->size.Scale(scale);
+        if (!Finite(s->size) || !Finite(s->center) || !Finite(scale) || !(std::fabs(worldSize.x) > 0) ||
+            !(std::fabs(worldSize.z) > 0) || s->size.y < 0)
+            throw Error(ErrorKind::Data,
+                        Format("NavSurface on '{0}' in scene '{1}' is degenerate: size {2} at world scale {3} gives no "
+                               "floor area; give it a positive width (x) and depth (z) and a height of 0 or more",
+                               s->GetObject().Path(), SceneName(), VecText(s->size), VecText(scale)));
+        Vec3 corners[8];
+        BoxCorners(t, s->center, s->size, corners);
+        floors.AddBox(corners);
+        floorNames.push_back(s->GetObject().Path());
+    }
+    if (floorNames.empty()) throw Error(ErrorKind::Data, NoFloorMessage());
+    floors.MarkWalkable(settings.maxSlope);
+
+    const NavSettings& st = settings;
+    TileVoxelConfig cfg{};
+    cfg.cellSize = st.cellSize;
+    cfg.cellHeight = st.cellHeight;
+    cfg.tileSize = st.tileSize;
+    cfg.walkableHeight = static_cast<int>(std::ceil(st.agentHeight / st.cellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(st.maxClimb / st.cellHeight));
+    cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / st.cellSize));
+    cfg.maxSlope = st.maxSlope;
+    // The origin sits just under a cell boundary below the lowest floor, so floor tops that lie a
+    // whole number of cells above it voxelise to their own height rather than one cell higher.
+    cfg.orig[0] = floors.min.x;
+    cfg.orig[1] = floors.min.y - st.cellHeight * 0.99f;
+    cfg.orig[2] = floors.min.z;
+    cfg.maxY = floors.max.y + st.agentHeight + st.cellHeight * 2;
+    if ((cfg.maxY - cfg.orig[1]) / st.cellHeight > RC_SPAN_MAX_HEIGHT)
+        throw Error(ErrorKind::Data, Format("Floors of scene '{0}' span {1} m in height, more than the {2} cells of "
+                                            "cellHeight {3} the mesh can hold; raise NavSettings.cellHeight",
+                                            SceneName(), floors.max.y - floors.min.y, RC_SPAN_MAX_HEIGHT, st.cellHeight));
+    tileWorldSize = cfg.TileWorldSize();
+    gridMin = floors.min;
+    gridMax = floors.max;
+    const int tilesX = std::max(1, static_cast<int>(std::ceil((floors.max.x - floors.min.x) / tileWorldSize)));
+    const int tilesZ = std::max(1, static_cast<int>(std::ceil((floors.max.z - floors.min.z) / tileWorldSize)));
+
+    std::vector<CompressedLayer> layers;
+    for (int tz = 0; tz < tilesZ; ++tz)
+        for (int tx = 0; tx < tilesX; ++tx)
+            if (!BuildTileLayers(ctx, compressor, floors, cfg, tx, tz, layers)) {
+                for (auto& l : layers) dtFree(l.data);
+                throw Error(ErrorKind::Data, Format("Navigation build of scene '{0}' ran out of memory at tile ({1}, {2}); "
+                                                    "raise NavSettings.cellSize",
+                                                    SceneName(), tx, tz));
+            }
+
+    const int tileCount = std::max(1, static_cast<int>(layers.size()));
+    const int tileBits = Log2(NextPow2(tileCount));
+    const int polyBits = std::min(16, 22 - tileBits);
+    auto fail = [&](const std::string& why) {
+        for (auto& l : layers) dtFree(l.data);
+        throw Error(ErrorKind::Data, Format("Navigation build of scene '{0}' failed: {1}", SceneName(), why));
+    };
+    if (polyBits < 8)
+        fail(Format("{0} tiles are too many for polygon references; raise NavSettings.tileSize or cellSize", tileCount));
+
+    dtTileCacheParams tcp{};
+    dtVcopy(tcp.orig, cfg.orig);
+    tcp.cs = st.cellSize;
+    tcp.ch = st.cellHeight;
+    tcp.width = st.tileSize;
+    tcp.height = st.tileSize;
+    tcp.walkableHeight = st.agentHeight;
+    tcp.walkableRadius = st.agentRadius;
+    tcp.walkableClimb = st.maxClimb;
+    tcp.maxSimplificationError = 1.3f;
+    tcp.maxTiles = tileCount;
+    tcp.maxObstacles = st.maxObstacles;
+    cache.reset(dtAllocTileCache());
+    if (!cache || dtStatusFailed(cache->init(&tcp, &tileAlloc, &compressor, &meshProcess))) fail("tile cache init");
+
+    dtNavMeshParams nmp{};
+    dtVcopy(nmp.orig, cfg.orig);
+    nmp.tileWidth = tileWorldSize;
+    nmp.tileHeight = tileWorldSize;
+    nmp.maxTiles = NextPow2(tileCount);
+    nmp.maxPolys = 1 << polyBits;
+    mesh.reset(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(&nmp))) fail("mesh init");
+    query.reset(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), 4096))) fail("query init");
+
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (dtStatusFailed(cache->addTile(layers[i].data, layers[i].size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+            for (size_t k = i; k < layers.size(); ++k) dtFree(layers[k].data);
+            layers.clear();
+            fail("adding a cache tile");
+        }
+    }
+
+    // Carve every obstacle first, then build the tiles no obstacle touched, so most tiles are
+    // built once.
+    for (auto& e : obstacles) SyncObstacle(e);
+    Drain();
+    for (int i = 0; i < cache->getTileCount(); ++i) {
+        const dtCompressedTile* tile = cache->getTile(i);
+        if (!tile->header || mesh->getTileAt(tile->header->tx, tile->header->ty, tile->header->tlayer)) continue;
+        cache->buildNavMeshTile(cache->getTileRef(tile), mesh.get());
+    }
+
+    int polygons = 0;
+    const dtNavMesh& built = *mesh;
+    for (int i = 0; i < built.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = built.getTile(i); tile && tile->header) polygons += tile->header->polyCount;
+    if (polygons == 0) {
+        std::string names;
+        for (const auto& n : floorNames) names += (names.empty() ? "'" : ", '") + n + "'";
+        throw Error(ErrorKind::Data,
+                    Format("Floors {0} of scene '{1}' give no walkable area: a floor must be wider than 2 x agentRadius "
+                           "({2} m) where walls leave it free, flatter than maxSlope ({3} degrees) and have agentHeight "
+                           "({4} m) of headroom",
+                           names, SceneName(), st.agentRadius * 2, st.maxSlope, st.agentHeight));
+    }
+    InitCrowd();
+}
+
+void NavWorld::Impl::RequireMesh() {
+    // Called from queries: a floor added this frame is built now rather than at the next start pass.
+    if (settingsChanged || SurfaceSignature() != builtSignature) Rebuild();
+    if (mesh) return;
+    throw Error(ErrorKind::Data, buildError.empty() ? NoFloorMessage() : buildError);
+}
+
+// ---------------------------------------------------------------- obstacles
+
+WorldBox NavWorld::Impl::WorldBoxOf(const NavObstacle& o) const {
+    const Transform& t = o.GetTransform();
+    Vec3 scale = t.LossyScale();
+    WorldBox box;
+    box.center = t.TransformPoint(o.center);
+    box.half = {std::fabs(o.size.x * scale.x) * 0.5f, std::fabs(o.size.y * scale.y) * 0.5f,
+                std::fabs(o.size.z * scale.z) * 0.5f};
+    Vec3 forward = t.Rotation() * Vec3::Forward();
+    box.yaw = std::atan2(forward.x, forward.z);
+    return box;
+}
+
+void NavWorld::Impl::SyncObstacle(ObstacleEntry& e) {
+    const bool wanted = e.obstacle->IsActiveAndEnabled() && e.obstacle->carve;
+    WorldBox box = wanted ? WorldBoxOf(*e.obstacle) : WorldBox{};
+    if (wanted == e.carving && (!wanted || box.Near(e.applied))) return;
+    RemoveBoxes(e);
+    if (wanted) AddBoxes(e, box);
+}
+
+void NavWorld::Impl::AddBoxes(ObstacleEntry& e, const WorldBox& box) {
+    e.carving = true;
+    e.applied = box;
+    if (!Finite(box.center) || !Finite(box.half)) return;
+    for (const CacheBox& piece : SplitForTileCache(box, settings.agentRadius, settings.maxClimb, tileWorldSize * 0.5f)) {
+        // A box off the grid touches no tile, and the cache never frees such a box once removed.
+        const float reach = piece.axisAligned ? 0.0f : 1.42f * std::max(piece.half.x, piece.half.z);
+        const float rx = piece.axisAligned ? piece.half.x : reach, rz = piece.axisAligned ? piece.half.z : reach;
+        if (piece.center.x + rx < gridMin.x || piece.center.x - rx > gridMax.x || piece.center.z + rz < gridMin.z ||
+            piece.center.z - rz > gridMax.z)
+            continue;
+        dtObstacleRef ref = 0;
+        dtStatus status = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (piece.axisAligned) {
+                Vec3 lo = piece.Min(), hi = piece.Max();
+                status = cache->addBoxObstacle(&lo.x, &hi.x, &ref);
+            } else {
+                status = cache->addBoxObstacle(&piece.center.x, &piece.half.x, piece.yaw, &ref);
+            }
+            if (!dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) break;
+            Drain();  // the request queue is full: let the cache work through it
+        }
+        if (dtStatusFailed(status)) {
+            if (!e.reportedFull)
+                Log::Warning(Format("NavObstacle on '{0}' could not carve all of its box: the tile cache holds {1} boxes; "
+                                    "raise NavSettings.maxObstacles",
+                                    e.obstacle->GetObject().Path(), settings.maxObstacles));
+            e.reportedFull = true;
+            return;
+        }
+        e.boxes.push_back(ref);
+        CountRequest();
+    }
+}
+
+void NavWorld::Impl::RemoveBoxes(ObstacleEntry& e) {
+    e.carving = false;
+    if (!cache) {
+        e.boxes.clear();
+        return;
+    }
+    for (dtObstacleRef ref : e.boxes) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!dtStatusDetail(cache->removeObstacle(ref), DT_BUFFER_TOO_SMALL)) break;
+            Drain();
+        }
+        CountRequest();
+    }
+    e.boxes.clear();
+}
+
+void NavWorld::Impl::CountRequest() {
+    // Each box touches at most four tiles and the cache rebuilds at most 64 per batch of
+    // requests (it drops the rest), so batches stay at 16 boxes.
+    if (++requestsSinceDrain >= 16) Drain();
+}
+
+void NavWorld::Impl::Drain() {
+    requestsSinceDrain = 0;
+    if (!cache || !mesh) return;
+    bool upToDate = false;
+    for (int i = 0; i < 1 << 16 && !upToDate; ++i) cache->update(0, mesh.get(), &upToDate);
+}
+
+void NavWorld::UpdateObstacles() {
+    Impl& m = *impl_;
+    if (!m.cache) return;
+    for (auto& e : m.obstacles) m.SyncObstacle(e);
+    m.Drain();
+}
+
+// ---------------------------------------------------------------- queries
+
+dtPolyRef NavWorld::Impl::NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const {
+    dtPolyRef ref = 0;
+    if (!Finite(p) || dtStatusFailed(query->findNearestPoly(&p.x, halfExtents, &filter, &ref, &nearest.x)) || !ref)
+        return 0;
+    const float dx = nearest.x - p.x, dz = nearest.z - p.z;
+    if (dx * dx + dz * dz > maxSideways * maxSideways + 1e-6f) return 0;
+    return ref;
+}
+
+bool NavWorld::Impl::PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal,
+                                  std::vector<dtPolyRef>& polys, Vec3& end, bool& partial) const {
+    dtPolyRef buffer[kMaxPathPolygons];
+    int count = 0;
+    dtStatus status = query->findPath(startRef, endRef, &start.x, &goal.x, &filter, buffer, &count, kMaxPathPolygons);
+    if (dtStatusFailed(status) || count == 0) return false;
+    polys.assign(buffer, buffer + count);
+    end = goal;
+    partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || buffer[count - 1] != endRef;
+    if (buffer[count - 1] != endRef) query->closestPointOnPoly(buffer[count - 1], &goal.x, &end.x, nullptr);
+    return true;
+}
+
+NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
+    Impl& m = *impl_;
+    m.RequireMesh();
+    NavPath path;
+    path.meshVersion = m.meshVersion;
+    const float r2 = m.settings.agentRadius * 2;
+    const float extents[3] = {r2, m.settings.agentHeight, r2};
+    Vec3 start, goal;
+    dtPolyRef startRef = m.NearestPoly(from, extents, r2, start);
+    dtPolyRef endRef = startRef ? m.NearestPoly(to, extents, r2, goal) : 0;
+    if (!endRef) return path;
+
+    std::vector<dtPolyRef> polys;
+    Vec3 end;
+    bool partial = false;
+    if (!m.PlanPolygons(startRef, start, endRef, goal, polys, end, partial)) return path;
+
+    float verts[kMaxCorners * 3];
+    int count = 0;
+    if (dtStatusFailed(m.query->findStraightPath(&start.x, &end.x, polys.data(), static_cast<int>(polys.size()), verts,
+                                                 nullptr, nullptr, &count, kMaxCorners, 0)) ||
+        count == 0)
+        return path;
+    path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    path.corners.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) path.corners.push_back({verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]});
+    path.polygons.assign(polys.begin(), polys.end());
+    return path;
+}
+
+std::optional<Vec3> NavWorld::NearestSurfacePoint(Vec3 p, float maxDistance) {
+    Impl& m = *impl_;
+    m.RequireMesh();
+    if (!(maxDistance >= 0) || !Finite(p)) return std::nullopt;
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    Vec3 nearest;
+    if (!m.NearestPoly(p, extents, maxDistance, nearest)) return std::nullopt;
+    if (Distance(nearest, p) > maxDistance + 1e-4f) return std::nullopt;
+    return nearest;
+}
+
+}  // namespace Engine

@@ -1,0 +1,76 @@
+// NavWorld: the navigation service. It builds the walkable mesh (Recast into a Detour tile cache)
+// from NavSurface floors, carves NavObstacle boxes through the tile cache, answers path and
+// nearest-point queries (Detour) and moves NavAgents (DetourCrowd) on scaled time.
+// Limits: one mesh for one agent size (NavSettings); obstacles are boxes turned about y only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/App.h"
+#include "engine/math/Vec.h"
+#include "engine/nav/NavPath.h"
+#include "engine/nav/NavSettings.h"
+
+namespace Engine {
+
+class NavSurface;
+class NavObstacle;
+class NavAgent;
+
+/// Counts that describe the current mesh, for tools and tests.
+struct NavStats {
+    int tiles = 0;          ///< mesh tiles with polygons
+    int polygons = 0;       ///< walkable polygons
+    int obstacleBoxes = 0;  ///< tile-cache boxes carving now (a long wall is several)
+    int agents = 0;         ///< agents on the surface
+    uint32_t meshVersion = 0;  ///< grows with every build
+};
+
+/// The walkable-surface service: `App::GetService<NavWorld>()`.
+class NavWorld : public Service {
+public:
+    explicit NavWorld(App& app);
+    ~NavWorld() override;
+
+    /// Replaces the settings (validated; throws an argument error naming the field); the mesh is
+    /// rebuilt before the next start pass or query.
+    void Configure(const NavSettings& settings);
+    const NavSettings& Settings() const;
+
+    /// A path over the surface; Invalid when either end is off it (farther than 2 × agentRadius
+    /// sideways or agentHeight up or down). Throws a data error when there is no usable floor.
+    NavPath FindPath(Vec3 from, Vec3 to);
+    /// The surface point nearest `p` within `maxDistance`, or none.
+    std::optional<Vec3> NearestSurfacePoint(Vec3 p, float maxDistance);
+
+    /// Builds the mesh when floors (or settings) changed since the last build; runs before every
+    /// start pass, and before queries.
+    void RebuildIfChanged();
+    /// Builds the mesh now from the enabled floors and obstacles; throws a data error naming the
+    /// scene or object when the floors give no walkable surface.
+    void Rebuild();
+    /// Applies obstacle changes and updates the tile cache until paths see them.
+    void UpdateObstacles();
+    /// Moves every agent by `dt` seconds and writes their poses back (the navigation phase).
+    void StepAgents(float dt);
+    /// Current counts.
+    NavStats Stats() const;
+
+    // Registration by the components.
+    void RegisterSurface(NavSurface& surface);
+    void UnregisterSurface(NavSurface& surface);
+    void RegisterObstacle(NavObstacle& obstacle);
+    void UnregisterObstacle(NavObstacle& obstacle);
+    void AddAgent(NavAgent& agent);
+    void RemoveAgent(NavAgent& agent);
+
+private:
+    friend class NavAgent;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

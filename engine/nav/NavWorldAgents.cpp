@@ -1,0 +1,327 @@
+// NavWorld's crowd: placing agents on the surface, handing them paths (our own plan written into
+// their DetourCrowd corridor, so a ready path is followed as given), the crowd step, arrival,
+// and writing each agent's position and heading back to its object.
+#include <algorithm>
+#include <cmath>
+
+#include <DetourCommon.h>
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Quat.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/nav/internal/NavWorldImpl.h"
+
+namespace Engine {
+
+using namespace NavInternal;
+
+namespace {
+Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+/// Velocity sampling of agent avoidance, cheapest first (see docs/nav.md).
+dtObstacleAvoidanceParams AvoidanceLevel(int quality) {
+    dtObstacleAvoidanceParams p{};
+    p.velBias = 0.4f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    static constexpr unsigned char kLevels[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
+    p.adaptiveDivs = kLevels[quality][0];
+    p.adaptiveRings = kLevels[quality][1];
+    p.adaptiveDepth = kLevels[quality][2];
+    return p;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- crowd membership
+
+void NavWorld::AddAgent(NavAgent& agent) {
+    agent.world_ = this;
+    agent.reportedOffSurface_ = false;
+    impl_->agents.push_back(&agent);
+    if (impl_->crowd) impl_->PlaceAgent(agent, agent.GetTransform().Position());
+}
+
+void NavWorld::RemoveAgent(NavAgent& agent) {
+    impl_->LeaveCrowd(agent);
+    agent.hasPath_ = false;
+    agent.world_ = nullptr;
+    std::erase(impl_->agents, &agent);
+}
+
+void NavWorld::Impl::InitCrowd() {
+    crowd.reset(dtAllocCrowd());
+    if (!crowd || !crowd->init(settings.maxAgents, settings.maxAgentRadius, mesh.get()))
+        throw Error(ErrorKind::Data, Format("Navigation crowd of scene '{0}' could not start with {1} agents; lower "
+                                            "NavSettings.maxAgents",
+                                            SceneName(), settings.maxAgents));
+    for (int q = 0; q < 4; ++q) {
+        dtObstacleAvoidanceParams p = AvoidanceLevel(q);
+        crowd->setObstacleAvoidanceParams(q, &p);
+    }
+    crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
+}
+
+dtCrowdAgentParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = a.stopped_ ? 0.0f : std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * 12.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = settings.separationWeight;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS |
+                    DT_CROWD_OPTIMIZE_TOPO | (settings.separationWeight > 0 ? DT_CROWD_SEPARATION : 0);
+    p.obstacleAvoidanceType = static_cast<unsigned char>(settings.avoidanceQuality);
+    p.queryFilterType = 0;
+    return p;
+}
+
+bool NavWorld::Impl::PlaceAgent(NavAgent& a, Vec3 position) {
+    if (!crowd) return false;
+    const dtCrowdAgentParams params = ParamsOf(a);
+    const float extents[3] = {params.radius, params.height, params.radius};
+    Vec3 nearest;
+    if (!NearestPoly(position, extents, params.radius, nearest)) {
+        if (!a.reportedOffSurface_)
+            Log::Warning(Format("NavAgent on '{0}' is off the walkable surface at ({1}, {2}, {3}): no surface within its "
+                                "radius {4}; it stays inactive until warped onto the surface",
+                                a.GetObject().Path(), position.x, position.y, position.z, params.radius));
+        a.reportedOffSurface_ = true;
+        return false;
+    }
+    const int index = crowd->addAgent(&nearest.x, &params);
+    if (index < 0) {
+        if (!a.reportedOffSurface_)
+            Log::Warning(Format("NavAgent on '{0}' could not join the crowd: it already holds NavSettings.maxAgents "
+                                "({1}) agents; raise maxAgents",
+                                a.GetObject().Path(), settings.maxAgents));
+        a.reportedOffSurface_ = true;
+        return false;
+    }
+    a.crowdIndex_ = index;
+    a.applied_[0] = params.maxSpeed, a.applied_[1] = params.maxAcceleration;
+    a.applied_[2] = params.radius, a.applied_[3] = params.height;
+    Transform& t = a.GetTransform();
+    if ((t.Position() - nearest).SqrLength() > 0) t.SetPosition(nearest);
+    a.lastWritten_ = t.Position();
+    return true;
+}
+
+void NavWorld::Impl::PlacePendingAgents() {
+    for (NavAgent* a : agents) {
+        if (a->crowdIndex_ >= 0 || a->reportedOffSurface_) continue;
+        if (!crowd) {
+            Log::Error(Format("NavAgent on '{0}' has no surface to stand on: {1}", a->GetObject().Path(),
+                              buildError.empty() ? NoFloorMessage() : buildError));
+            a->reportedOffSurface_ = true;
+            continue;
+        }
+        PlaceAgent(*a, a->GetTransform().Position());
+    }
+}
+
+void NavWorld::Impl::LeaveCrowd(NavAgent& a) {
+    if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+}
+
+void NavWorld::Impl::ReplaceAfterMove(NavAgent& a, Vec3 position) {
+    const bool hadPath = a.hasPath_;
+    const Vec3 destination = a.destination_;
+    LeaveCrowd(a);
+    a.hasPath_ = false;
+    a.reportedOffSurface_ = false;
+    if (PlaceAgent(a, position) && hadPath) PlanAgentTo(a, destination);
+}
+
+void NavWorld::Impl::SyncParams(NavAgent& a) {
+    const dtCrowdAgentParams p = ParamsOf(a);
+    const float now[4] = {p.maxSpeed, p.maxAcceleration, p.radius, p.height};
+    if (std::equal(now, now + 4, a.applied_)) return;
+    std::copy(now, now + 4, a.applied_);
+    crowd->updateAgentParameters(a.crowdIndex_, &p);
+}
+
+// ---------------------------------------------------------------- paths
+
+void NavWorld::Impl::ApplyCorridor(NavAgent& a, const std::vector<dtPolyRef>& polys, Vec3 end) {
+    a.closestRemaining_ = 1e30f;
+    a.stalled_ = 0;
+    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+    auto from = std::find(polys.begin(), polys.end(), ag->corridor.getFirstPoly());
+    if (from == polys.end()) {
+        // The agent stands off this path (it moved since the query): let the crowd plan the way.
+        crowd->requestMoveTarget(a.crowdIndex_, polys.back(), &end.x);
+        return;
+    }
+    ag->corridor.setCorridor(&end.x, &*from, static_cast<int>(polys.end() - from));
+    ag->targetRef = polys.back();
+    dtVcopy(ag->targetPos, &end.x);
+    ag->targetPathqRef = DT_PATHQ_INVALID;
+    ag->targetReplan = false;
+    ag->targetReplanTime = 0;
+    ag->partial = false;
+    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+}
+
+bool NavWorld::Impl::PlanAgentTo(NavAgent& a, Vec3 target) {
+    if (a.crowdIndex_ < 0) return false;
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+    const dtPolyRef startRef = ag->corridor.getFirstPoly();
+    if (!startRef) return false;
+    const float reach = settings.destinationSearch;
+    const float extents[3] = {reach, reach, reach};
+    Vec3 goal;
+    const dtPolyRef goalRef = NearestPoly(target, extents, reach, goal);
+    if (!goalRef) return false;
+    std::vector<dtPolyRef> polys;
+    Vec3 end;
+    bool partial = false;
+    if (!PlanPolygons(startRef, ToVec(ag->npos), goalRef, goal, polys, end, partial)) return false;
+    ApplyCorridor(a, polys, end);
+    a.status_ = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    a.destination_ = end;
+    a.hasPath_ = true;
+    return true;
+}
+
+bool NavWorld::Impl::AgentSetDestination(NavAgent& a, Vec3 target) {
+    RequireMesh();
+    if (a.crowdIndex_ < 0 && !PlaceAgent(a, a.GetTransform().Position())) return false;
+    return PlanAgentTo(a, target);
+}
+
+bool NavWorld::Impl::AgentSetPath(NavAgent& a, const NavPath& path) {
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return false;
+    RequireMesh();
+    if (a.crowdIndex_ < 0 && !PlaceAgent(a, a.GetTransform().Position())) return false;
+    std::vector<dtPolyRef> polys(path.polygons.begin(), path.polygons.end());
+    const bool fresh = path.meshVersion == meshVersion && !polys.empty() &&
+                       std::all_of(polys.begin(), polys.end(), [&](dtPolyRef r) { return mesh->isValidPolyRef(r); });
+    if (!fresh) return PlanAgentTo(a, path.corners.back());  // made on an older mesh: plan it anew
+    ApplyCorridor(a, polys, path.corners.back());
+    a.status_ = path.status;
+    a.destination_ = path.corners.back();
+    a.hasPath_ = true;
+    return true;
+}
+
+void NavWorld::Impl::AgentResetPath(NavAgent& a) {
+    if (a.crowdIndex_ >= 0 && crowd) crowd->resetMoveTarget(a.crowdIndex_);
+    a.hasPath_ = false;
+}
+
+bool NavWorld::Impl::AgentWarp(NavAgent& a, Vec3 position) {
+    RequireMesh();
+    LeaveCrowd(a);
+    a.hasPath_ = false;
+    a.reportedOffSurface_ = false;
+    return PlaceAgent(a, position);
+}
+
+Vec3 NavWorld::Impl::AgentVelocity(const NavAgent& a) const {
+    if (a.crowdIndex_ < 0 || !crowd) return {};
+    return ToVec(crowd->getAgent(a.crowdIndex_)->vel);
+}
+
+bool NavWorld::Impl::AgentReplanned(const NavAgent& a) const {
+    return a.crowdIndex_ >= 0 && crowd && crowd->getAgent(a.crowdIndex_)->partial;
+}
+
+float NavWorld::Impl::AgentRemainingDistance(const NavAgent& a) const {
+    if (!a.hasPath_ || a.crowdIndex_ < 0 || !crowd) return 0;
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+    float verts[kMaxCorners * 3];
+    int count = 0;
+    const dtPathCorridor& c = ag->corridor;
+    if (dtStatusFailed(query->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), verts, nullptr,
+                                               nullptr, &count, kMaxCorners, 0)))
+        return 0;
+    float total = 0;
+    Vec3 previous = ToVec(ag->npos);
+    for (int i = 0; i < count; ++i) {
+        total += Distance(previous, ToVec(&verts[i * 3]));
+        previous = ToVec(&verts[i * 3]);
+    }
+    return total;
+}
+
+// ---------------------------------------------------------------- the step
+
+void NavWorld::Impl::CheckArrival(NavAgent& a, const dtCrowdAgent& ag, float dt) {
+    if (!a.hasPath_ || ag.targetState != DT_CROWDAGENT_TARGET_VALID || a.stopped_) {
+        a.stalled_ = 0;
+        return;
+    }
+    bool endSeen = ag.ncorners == 0;  // the crowd drops the last corner once the agent is on it
+    float remaining = 0;
+    Vec3 previous = ToVec(ag.npos);
+    for (int i = 0; i < ag.ncorners && !endSeen; ++i) {
+        Vec3 corner = ToVec(&ag.cornerVerts[i * 3]);
+        remaining += std::sqrt((corner.x - previous.x) * (corner.x - previous.x) +
+                               (corner.z - previous.z) * (corner.z - previous.z));
+        previous = corner;
+        endSeen = (ag.cornerFlags[i] & DT_STRAIGHTPATH_END) != 0;
+    }
+    if (remaining + 0.02f < a.closestRemaining_) {
+        a.closestRemaining_ = remaining;
+        a.stalled_ = 0;
+    } else {
+        a.stalled_ += dt;
+    }
+    // An end against a wall (or taken by another agent) may stay a few centimetres out of reach of
+    // a body wider than the mesh's clearance: near enough and no longer closing in counts too.
+    const bool reached = remaining <= std::max(a.stoppingDistance, settings.arriveDistance);
+    const bool settled = remaining <= a.radius + settings.arriveDistance && a.stalled_ >= 0.5f;
+    if (!endSeen || !(reached || settled)) return;
+    crowd->resetMoveTarget(a.crowdIndex_);
+    a.hasPath_ = false;
+}
+
+void NavWorld::Impl::WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt) {
+    Transform& t = a.GetTransform();
+    const Vec3 position = ToVec(ag.npos);
+    if ((position - a.lastWritten_).SqrLength() > 0) {
+        t.SetPosition(position);
+        a.lastWritten_ = t.Position();
+    }
+    const Vec3 heading{ag.vel[0], 0, ag.vel[2]};
+    if (dt <= 0 || heading.SqrLength() < 1e-4f || a.angularSpeed <= 0) return;
+    const Quat current = t.Rotation();
+    const Quat turned = RotateTowards(current, Quat::LookRotation(heading), a.angularSpeed * dt);
+    if (!(turned == current)) t.SetRotation(turned);
+}
+
+void NavWorld::StepAgents(float dt) {
+    Impl& m = *impl_;
+    if (!m.crowd) return;
+    for (NavAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0) continue;
+        const Vec3 position = a->GetTransform().Position();
+        // Moved by game code, or lost its polygon to an obstacle: put it back on the surface.
+        if ((position - a->lastWritten_).SqrLength() > 1e-8f ||
+            m.crowd->getAgent(a->crowdIndex_)->state == DT_CROWDAGENT_STATE_INVALID) {
+            m.ReplaceAfterMove(*a, position);
+            if (a->crowdIndex_ < 0) continue;
+        }
+        m.SyncParams(*a);
+    }
+    if (dt > 0) m.crowd->update(dt, nullptr);
+    for (NavAgent* a : m.agents) {
+        if (a->crowdIndex_ < 0) continue;
+        const dtCrowdAgent& ag = *m.crowd->getAgent(a->crowdIndex_);
+        if (dt > 0) m.CheckArrival(*a, ag, dt);
+        m.WriteBack(*a, ag, dt);
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,118 @@
+// The private state of NavWorld, shared by its mesh/obstacle/query file and its crowd file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <Recast.h>
+
+#include "engine/core/App.h"
+#include "engine/nav/NavSettings.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/nav/internal/ObstacleBoxes.h"
+#include "engine/nav/internal/TileCacheSupport.h"
+
+namespace Engine {
+
+namespace NavInternal {
+struct DetourDeleter {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+    void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+template <class T>
+using DetourPtr = std::unique_ptr<T, DetourDeleter>;
+
+/// A registered obstacle and the tile-cache boxes that carve for it now.
+struct ObstacleEntry {
+    NavObstacle* obstacle = nullptr;
+    bool carving = false;
+    WorldBox applied;
+    std::vector<dtObstacleRef> boxes;
+    bool reportedFull = false;
+};
+
+/// Most polygons a path may cross and most corners it may have.
+inline constexpr int kMaxPathPolygons = 1024;
+inline constexpr int kMaxCorners = 256;
+}  // namespace NavInternal
+
+struct NavWorld::Impl {
+    explicit Impl(App& a) : app(a) {}
+
+    App& app;
+    NavSettings settings;
+    bool settingsChanged = true;
+    rcContext ctx{false};
+    NavInternal::PassThroughCompressor compressor;
+    NavInternal::LinearTileAlloc tileAlloc;
+    NavInternal::WalkableMeshProcess meshProcess;
+    NavInternal::DetourPtr<dtNavMesh> mesh;
+    NavInternal::DetourPtr<dtTileCache> cache;
+    NavInternal::DetourPtr<dtNavMeshQuery> query;
+    NavInternal::DetourPtr<dtCrowd> crowd;
+    dtQueryFilter filter;
+    float tileWorldSize = 0;
+    Vec3 gridMin, gridMax;  ///< horizontal extent of the tile grid
+
+    std::vector<NavSurface*> surfaces;
+    std::vector<NavInternal::ObstacleEntry> obstacles;
+    std::vector<NavAgent*> agents;
+
+    std::vector<float> builtSignature;  ///< floor corners of the last build
+    std::string buildError;             ///< why the last build gave no mesh
+    uint32_t meshVersion = 0;
+    int requestsSinceDrain = 0;
+
+    // ---- mesh (NavWorld.cpp) ----
+    std::vector<float> SurfaceSignature() const;
+    void TearDown();
+    void Rebuild();
+    void BuildMesh();
+    std::string NoFloorMessage() const;
+    void RequireMesh();
+    std::string SceneName() const;
+
+    // ---- obstacles (NavWorld.cpp) ----
+    NavInternal::WorldBox WorldBoxOf(const NavObstacle& o) const;
+    void SyncObstacle(NavInternal::ObstacleEntry& entry);
+    void AddBoxes(NavInternal::ObstacleEntry& entry, const NavInternal::WorldBox& box);
+    void RemoveBoxes(NavInternal::ObstacleEntry& entry);
+    void CountRequest();
+    void Drain();
+
+    // ---- queries (NavWorld.cpp) ----
+    dtPolyRef NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const;
+    bool PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal, std::vector<dtPolyRef>& polys,
+                      Vec3& end, bool& partial) const;
+
+    // ---- agents (NavWorldAgents.cpp) ----
+    dtCrowdAgentParams ParamsOf(const NavAgent& a) const;
+    void InitCrowd();
+    bool PlaceAgent(NavAgent& a, Vec3 position);
+    void PlacePendingAgents();
+    void LeaveCrowd(NavAgent& a);
+    void ReplaceAfterMove(NavAgent& a, Vec3 position);
+    void SyncParams(NavAgent& a);
+    void ApplyCorridor(NavAgent& a, const std::vector<dtPolyRef>& polys, Vec3 end);
+    bool PlanAgentTo(NavAgent& a, Vec3 target);
+    void CheckArrival(NavAgent& a, const dtCrowdAgent& ag, float dt);
+    void WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt);
+
+    // ---- what NavAgent asks (NavWorldAgents.cpp) ----
+    bool AgentSetDestination(NavAgent& a, Vec3 target);
+    bool AgentSetPath(NavAgent& a, const NavPath& path);
+    void AgentResetPath(NavAgent& a);
+    bool AgentWarp(NavAgent& a, Vec3 position);
+    Vec3 AgentVelocity(const NavAgent& a) const;
+    float AgentRemainingDistance(const NavAgent& a) const;
+    bool AgentReplanned(const NavAgent& a) const;
+};
+
+}  // namespace Engine

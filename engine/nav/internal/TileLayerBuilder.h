@@ -1,0 +1,51 @@
+// Recast side of the mesh build: floor boxes become world triangles, and each tile of the grid
+// is voxelised into the compressed height layers the Detour tile cache keeps and rebuilds.
+#pragma once
+
+#include <vector>
+
+#include <DetourTileCacheBuilder.h>
+#include <Recast.h>
+
+#include "engine/math/Vec.h"
+
+namespace Engine::NavInternal {
+
+/// World triangles of every floor box, with their walkable marks and horizontal bounds.
+struct FloorTriangles {
+    std::vector<float> verts;           ///< x, y, z per vertex
+    std::vector<int> tris;              ///< three vertex indices per triangle
+    std::vector<unsigned char> areas;   ///< RC_WALKABLE_AREA or RC_NULL_AREA per triangle
+    std::vector<float> bounds;          ///< min x, min z, max x, max z per triangle
+    Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+
+    /// Adds the 12 triangles of a box given by its 8 world corners (corner i has bits x, y, z).
+    void AddBox(const Vec3 (&corners)[8]);
+    /// Marks triangles walkable when they face up no steeper than `maxSlopeDegrees`.
+    void MarkWalkable(float maxSlopeDegrees);
+    int TriangleCount() const { return static_cast<int>(tris.size() / 3); }
+};
+
+/// Voxel settings shared by every tile (from NavSettings, in cells).
+struct TileVoxelConfig {
+    float orig[3];        ///< minimum corner of the tile grid
+    float cellSize, cellHeight;
+    int tileSize;         ///< cells per tile edge
+    int walkableHeight, walkableClimb, walkableRadius;  ///< in cells
+    float maxSlope;       ///< degrees
+    float maxY;           ///< top of the voxel column
+    int BorderSize() const { return walkableRadius + 3; }
+    float TileWorldSize() const { return static_cast<float>(tileSize) * cellSize; }
+};
+
+/// One compressed cache layer, allocated with dtAlloc (the tile cache frees it).
+struct CompressedLayer {
+    unsigned char* data = nullptr;
+    int size = 0;
+};
+
+/// Builds the compressed layers of tile (tx, tz); returns false when Recast runs out of memory.
+bool BuildTileLayers(rcContext& ctx, dtTileCacheCompressor& compressor, const FloorTriangles& floors,
+                     const TileVoxelConfig& cfg, int tx, int tz, std::vector<CompressedLayer>& out);
+
+}  // namespace Engine::NavInternal
