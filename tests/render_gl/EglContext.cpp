@@ -5,6 +5,11 @@
 
 namespace Engine::Testing {
 
+const EglContext& EglContext::Shared() {
+    static const EglContext* context = new EglContext();  // lives as long as the driver does
+    return *context;
+}
+
 EglContext::EglContext() {
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -50,13 +55,6 @@ bool EglContext::Try(void* display, const char* how) {
     context_ = c;
     ok_ = true;
     return true;
-}
-
-EglContext::~EglContext() {
-    if (!ok_) return;
-    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(static_cast<EGLDisplay>(display_), static_cast<EGLContext>(context_));
-    eglTerminate(static_cast<EGLDisplay>(display_));
 }
 
 }  // namespace Engine::Testing

@@ -1,16 +1,17 @@
 // EglContext: an offscreen GL 3.3 core context for tests, made with EGL (surfaceless Mesa first,
-// then the default display). Tests skip with its reason when none can be had.
+// then the default display), once per process and kept current until it ends — tearing the
+// driver down early leaves its allocations orphaned. Tests skip with its reason when none can be had.
 #pragma once
 
 #include <string>
 
 namespace Engine::Testing {
 
-/// Owns one EGL context and keeps it current while it lives.
+/// One EGL context, current on the main thread for the rest of the process.
 class EglContext {
 public:
-    EglContext();
-    ~EglContext();
+    /// The process's context, made on first use.
+    static const EglContext& Shared();
     EglContext(const EglContext&) = delete;
     EglContext& operator=(const EglContext&) = delete;
 
@@ -20,6 +21,7 @@ public:
     const std::string& Reason() const { return reason_; }
 
 private:
+    EglContext();
     bool Try(void* display, const char* how);
     void* display_ = nullptr;
     void* context_ = nullptr;

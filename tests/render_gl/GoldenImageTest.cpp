@@ -172,10 +172,9 @@ void ExpectMatchesGolden(const Image& frame, const std::string& name) {
 
 class GoldenImageTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Testing::EglContext> gl;
     void SetUp() override {
-        gl = std::make_unique<Testing::EglContext>();
-        if (!gl->Ok()) GTEST_SKIP() << "no GL context: " << gl->Reason();
+        const auto& gl = Testing::EglContext::Shared();
+        if (!gl.Ok()) GTEST_SKIP() << "no GL context: " << gl.Reason();
     }
 
     Image RenderScene(int qualityLevel, bool withHud) {
