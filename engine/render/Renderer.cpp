@@ -88,6 +88,8 @@ void Renderer::RenderFrame(int pixelWidth, int pixelHeight) {
     EnsureMeshes();
     ++frame_;
     DeviceCounters before = device_->Counters();
+    alphaParticles_.clear();
+    additiveParticles_.clear();
 
     FrameTargets targets{pixelWidth, pixelHeight,
                          std::max(1, static_cast<int>(std::lround(pixelWidth * quality.resolutionScale))),
@@ -220,8 +222,6 @@ void Renderer::SubmitMeshBatches() {
 }
 
 void Renderer::SubmitParticles(const Camera& camera, int budget) {
-    alphaParticles_.clear();
-    additiveParticles_.clear();
     size_t left = static_cast<size_t>(std::max(0, budget));
     for (ParticleSystem* ps : particleSystems_) {
         if (!ps->IsActiveAndEnabled() || left == 0) continue;
