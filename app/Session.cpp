@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/EventBridge.h"
-#include "app/TypeRegistration.h"
+#include "app/ModuleSetup.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
@@ -99,7 +99,7 @@ void Session::ApplyOverrides() {
 void Session::StartScript() {
     if (options_.script.empty()) return;
     PointerScript script = PointerScript::Load(options_.script);
-    app_->GetService<ScriptedPointer>().Play(std::move(script), WorldToScreenProjector(*app_));
+    app_->GetService<ScriptedPointer>().Play(std::move(script), Display::WorldToScreen());
 }
 
 bool Session::StepHeadless() {
@@ -119,22 +119,23 @@ void Session::WriteStats() const {
     double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(sorted.size() * 0.99))];
     nlohmann::json stats = {{"frames", frameMs_.size()}, {"frame_ms_mean", mean}, {"frame_ms_p99", p99},
                             {"peak_rss_mb", PeakRssMb()}};
-    AddRenderStats(*app_, stats);
+    Display::AddRenderStats(*app_, stats);
     std::ofstream out(options_.stats);
     if (!out) throw Error(ErrorKind::Argument, "Can not write the stats file '" + options_.stats + "'");
     out << stats.dump(2) << '\n';
 }
 
 void Session::Finish() {
-    app_->Pause(true);  // as a phone does when the game goes to the background
-    if (!options_.screenshot.empty()) TakeScreenshot(*app_, options_.screenshot);
+    // As a phone does when the game goes to the background (the window loop already did).
+    if (!display_.Windowed()) app_->Pause(true);
+    if (!options_.screenshot.empty()) display_.Screenshot(*app_, options_.screenshot);
     WriteStats();
 }
 
 int Session::Run() {
     try {
         Configure();
-        ConfigureScreen(*app_, options_);
+        display_.Open(*app_, options_);
         if (options_.scene.empty()) {
             app_->LoadSceneNow(0);
         } else {
@@ -142,13 +143,18 @@ int Session::Run() {
         }
         if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
         StartScript();
-        if (options_.headless || !HasWindowLoop()) {
+        if (display_.Windowed()) {
+            auto last = std::chrono::steady_clock::now();
+            display_.RunWindow(*app_, options_, [this, &last] {
+                auto now = std::chrono::steady_clock::now();
+                frameMs_.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            });
+            if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
+        } else {
             long long frames = options_.frames.value_or(600);
             for (long long i = 0; i < frames; ++i)
                 if (!StepHeadless()) throw Error(ErrorKind::Data, dataError_);
-        } else {
-            RunWindowLoop(*app_, options_, [this] { return dataError_.empty(); });
-            if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
         }
         Finish();
         return kExitOk;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Display.h"
 #include "app/RunnerOptions.h"
 #include "engine/core/App.h"
 
@@ -32,6 +33,7 @@ private:
     void WriteStats() const;
 
     Options options_;
+    Display display_;  // declared first: the App's renderer frees its GL objects while the context lives
     std::unique_ptr<Engine::App> app_;
     std::string dataError_;
     std::vector<double> frameMs_;

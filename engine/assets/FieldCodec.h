@@ -4,6 +4,7 @@
 // types (layer masks, curves, templates, handlers) by specialising FieldCodec in their headers.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,6 +131,17 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(j.size());  // elements stay put: deferred references point into them
         for (size_t i = 0; i < j.size(); ++i) {
+            LoadContext::FieldGuard g(ctx, "[" + std::to_string(i) + "]");
+            FieldCodec<T>::Read(out[i], j[i], ctx);
+        }
+    }
+};
+
+template <class T, size_t N>
+struct FieldCodec<std::array<T, N>> {
+    static void Read(std::array<T, N>& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (!j.is_array() || j.size() != N) detail::FailType(j, ("an array of " + std::to_string(N)).c_str(), ctx);
+        for (size_t i = 0; i < N; ++i) {
             LoadContext::FieldGuard g(ctx, "[" + std::to_string(i) + "]");
             FieldCodec<T>::Read(out[i], j[i], ctx);
         }

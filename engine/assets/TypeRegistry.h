@@ -120,6 +120,14 @@ public:
         return *this;
     }
 
+    /// A designer field read by custom code (it may defer work through the context).
+    TypeBuilder& Reader(std::string name, std::function<void(T&, const nlohmann::json&, LoadContext&)> read) {
+        info_.fields.push_back({std::move(name), [read](void* p, const nlohmann::json& j, LoadContext& ctx) {
+                                    read(*static_cast<T*>(p), j, ctx);
+                                }});
+        return *this;
+    }
+
 private:
     TypeInfo& info_;
 };

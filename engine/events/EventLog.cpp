@@ -21,13 +21,14 @@ void EventLog::Open(const std::string& path) {
 }
 
 void EventLog::Emit(const std::string& kind, nlohmann::json fields) {
-    nlohmann::json line = {{"frame", app_.Clock().frame}, {"kind", kind}};
+    // Frame and kind first, so the file reads well line by line.
+    nlohmann::ordered_json line = {{"frame", app_.Clock().frame}, {"kind", kind}};
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     if (file_.is_open()) {
         file_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
         file_.flush();
     }
-    if (keep_) memory_.push_back(std::move(line));
+    if (keep_) memory_.push_back(nlohmann::json(line));
 }
 
 void EventLog::EmitWorld() {

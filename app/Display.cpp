@@ -1,0 +1,82 @@
+// Windows, hidden contexts, screen size, audio device and the window loop of the runner.
+#include "app/Display.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Audio.h"
+#include "engine/platform/GameLoop.h"
+#include "engine/platform/SdlAudioBackend.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowView.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+
+namespace Orvekin::Runner {
+
+using namespace Engine;
+
+Display::Display() = default;
+Display::~Display() = default;
+
+void Display::Open(App& app, const Options& options) {
+    windowed_ = !options.headless;
+    Screen& screen = app.GetService<Screen>();
+    WindowView& view = app.GetService<WindowView>();  // headless: frames still build on the recording device
+    if (windowed_) {
+        WindowOptions w;
+        if (options.screenWidth > 0) {
+            w.width = options.screenWidth;
+            w.height = options.screenHeight;
+        }
+        window_ = std::make_unique<Window>(w);
+        view.Show(*window_);
+        Vec2i size = window_->DrawableSize();
+        screen.SetSize(size.x, size.y);
+        app.GetService<Audio>().Open(&SdlAudioBackend::Open);
+    } else {
+        int width = options.screenWidth > 0 ? options.screenWidth : 1080;
+        int height = options.screenHeight > 0 ? options.screenHeight : 1920;
+        screen.SetSize(width, height);
+        if (!options.screenshot.empty()) {
+            window_ = GlContext::CreateHidden(width, height);
+            view.Show(*window_);
+        }
+    }
+    if (options.safeArea) {
+        const PixelRect& a = *options.safeArea;
+        screen.SetSafeArea({a.x, a.y, a.width, a.height});
+    }
+}
+
+uint64_t Display::RunWindow(App& app, const Options& options, std::function<void()> afterFrame) {
+    LoopOptions loop;
+    if (options.frames) {
+        // A bounded run (screenshots, checks) steps like a headless one so it repeats.
+        loop.maxFrames = static_cast<uint64_t>(*options.frames);
+        loop.fixedDelta = static_cast<float>(options.dt);
+    }
+    loop.afterFrame = std::move(afterFrame);
+    return GameLoop::Run(app, *window_, loop);
+}
+
+void Display::Screenshot(App& app, const std::string& path) const {
+    if (!window_)
+        throw Error(ErrorKind::Argument, "--screenshot needs a GL context: run with a display or under Xvfb");
+    app.GetService<Renderer>().Screenshot(path);
+}
+
+void Display::AddRenderStats(App& app, nlohmann::json& stats) {
+    const FrameStats& s = app.GetService<Renderer>().LastFrameStats();
+    stats["draw_calls"] = s.drawCalls;
+    stats["triangles"] = s.triangles;
+}
+
+std::function<Vec2(Vec3)> Display::WorldToScreen() {
+    return [](Vec3 world) {
+        Vec3 s = Camera::Main().WorldToScreenPoint(world);
+        return Vec2{s.x, s.y};
+    };
+}
+
+}  // namespace Orvekin::Runner

@@ -1,0 +1,16 @@
+// Engine and game registration, in dependency order.
+#include "app/ModuleSetup.h"
+
+#include "engine/registry/EngineTypes.h"
+#include "game/GameTypes.h"
+
+namespace Orvekin::Runner {
+
+void InstallModules(Engine::App& app) {
+    Engine::RegisterEngineTypes();
+    Orvekin::RegisterGameTypes();
+    Engine::ConnectEngineServices(app);
+    Orvekin::InstallGame(app);
+}
+
+}  // namespace Orvekin::Runner

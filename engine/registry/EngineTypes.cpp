@@ -1,0 +1,198 @@
+// Registration of engine types for data files, and the wiring between engine services.
+#include "engine/registry/EngineTypes.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Layers.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/SceneFiles.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavObstacle.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/registry/UiTypes.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Quality.h"
+#include "engine/render/RenderSettings.h"
+
+namespace Engine {
+
+namespace {
+
+void RegisterPhysics() {
+    RegisterComponent<BoxCollider>("Engine.BoxCollider").Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    RegisterComponent<SphereCollider>("Engine.SphereCollider")
+        .Field("center", &SphereCollider::center)
+        .Field("radius", &SphereCollider::radius);
+    RegisterComponent<CapsuleCollider>("Engine.CapsuleCollider")
+        .Field("center", &CapsuleCollider::center)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+}
+
+void RegisterRender() {
+    RegisterEnum<MeshKind>("Engine.MeshKind", {{"Box", MeshKind::Box}, {"Sphere", MeshKind::Sphere}, {"Capsule", MeshKind::Capsule},
+                                               {"Cylinder", MeshKind::Cylinder}, {"Plane", MeshKind::Plane},
+                                               {"Humanoid", MeshKind::Humanoid}});
+    RegisterEnum<Shading>("Engine.Shading", {{"Lambert", Shading::Lambert}, {"Unlit", Shading::Unlit}});
+    RegisterEnum<EmitShape>("Engine.EmitShape", {{"Sphere", EmitShape::Sphere}, {"Hemisphere", EmitShape::Hemisphere}, {"Cone", EmitShape::Cone}});
+    RegisterEnum<ParticleBlend>("Engine.ParticleBlend", {{"Alpha", ParticleBlend::Alpha}, {"Additive", ParticleBlend::Additive}});
+    RegisterRecord<Material>("Engine.Material").Field("color", &Material::color).Field("shading", &Material::shading);
+    RegisterComponent<Camera>("Engine.Camera")
+        .Field("orthographic", &Camera::orthographic)
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("main", &Camera::main);
+    RegisterComponent<MeshRenderer>("Engine.MeshRenderer")
+        .Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material)
+        .Field("tint", &MeshRenderer::tint)
+        .Field("partTints", &MeshRenderer::partTints);
+    RegisterComponent<Outline>("Engine.Outline").Field("color", &Outline::color).Field("width", &Outline::width);
+    RegisterComponent<DirectionalLight>("Engine.DirectionalLight")
+        .Field("color", &DirectionalLight::color)
+        .Field("intensity", &DirectionalLight::intensity);
+    RegisterComponent<ParticleSystem>("Engine.ParticleSystem")
+        .Field("playOnEnable", &ParticleSystem::playOnEnable)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("burstCount", &ParticleSystem::burstCount)
+        .Field("rate", &ParticleSystem::rate)
+        .Field("ratePerDistance", &ParticleSystem::ratePerDistance)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("lifetimeMin", &ParticleSystem::lifetimeMin)
+        .Field("lifetimeMax", &ParticleSystem::lifetimeMax)
+        .Field("speedMin", &ParticleSystem::speedMin)
+        .Field("speedMax", &ParticleSystem::speedMax)
+        .Field("sizeMin", &ParticleSystem::sizeMin)
+        .Field("sizeMax", &ParticleSystem::sizeMax)
+        .Field("shape", &ParticleSystem::shape)
+        .Field("radius", &ParticleSystem::radius)
+        .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("drag", &ParticleSystem::drag)
+        .Field("sizeStart", &ParticleSystem::sizeStart)
+        .Field("sizeEnd", &ParticleSystem::sizeEnd)
+        .Field("colorStart", &ParticleSystem::colorStart)
+        .Field("colorEnd", &ParticleSystem::colorEnd)
+        .Field("blend", &ParticleSystem::blend);
+    // A material file is a Material record: {"color": "#rrggbb", "shading": "Lambert"}.
+    AssetCache::RegisterLoader<Material>([](const std::string& path, ResourceFolder& folder) {
+        std::string file = path + ".json";
+        auto material = std::make_shared<Material>();
+        material->name = path;
+        App& app = *App::Current();
+        LoadContext ctx(app);
+        ctx.place.file = file;
+        ReadFields(*TypeRegistry::Instance().Find(typeid(Material)), material.get(), folder.ReadJson(file), ctx);
+        return material;
+    });
+    RegisterSceneSection("render", [](App& app, const nlohmann::json& j, const std::string& file) {
+        RenderSettings& s = app.GetService<RenderSettings>();
+        LoadContext ctx(app);
+        ctx.place.file = file;
+        ctx.place.component = "render";
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            LoadContext::FieldGuard g(ctx, it.key());
+            if (it.key() == "fogEnabled") FieldCodec<bool>::Read(s.fogEnabled, it.value(), ctx);
+            else if (it.key() == "fogColor") FieldCodec<Rgba>::Read(s.fogColor, it.value(), ctx);
+            else if (it.key() == "fogStart") FieldCodec<float>::Read(s.fogStart, it.value(), ctx);
+            else if (it.key() == "fogEnd") FieldCodec<float>::Read(s.fogEnd, it.value(), ctx);
+            else if (it.key() == "skyColor") FieldCodec<Rgba>::Read(s.skyColor, it.value(), ctx);
+            else if (it.key() == "ambientColor") FieldCodec<Rgba>::Read(s.ambientColor, it.value(), ctx);
+            else ctx.Fail("unknown render setting (fogEnabled, fogColor, fogStart, fogEnd, skyColor, ambientColor)");
+        }
+    });
+}
+
+void RegisterNavigation() {
+    RegisterComponent<NavSurface>("Engine.NavSurface").Field("center", &NavSurface::center).Field("size", &NavSurface::size);
+    RegisterComponent<NavObstacle>("Engine.NavObstacle")
+        .Field("center", &NavObstacle::center)
+        .Field("size", &NavObstacle::size)
+        .Field("carve", &NavObstacle::carve);
+    RegisterComponent<NavAgent>("Engine.NavAgent")
+        .Field("speed", &NavAgent::speed)
+        .Field("angularSpeed", &NavAgent::angularSpeed)
+        .Field("acceleration", &NavAgent::acceleration)
+        .Field("radius", &NavAgent::radius)
+        .Field("height", &NavAgent::height)
+        .Field("stoppingDistance", &NavAgent::stoppingDistance);
+    RegisterRecord<NavSettings>("Engine.NavSettings")
+        .Field("agentRadius", &NavSettings::agentRadius)
+        .Field("agentHeight", &NavSettings::agentHeight)
+        .Field("maxClimb", &NavSettings::maxClimb)
+        .Field("maxSlope", &NavSettings::maxSlope)
+        .Field("cellSize", &NavSettings::cellSize)
+        .Field("cellHeight", &NavSettings::cellHeight)
+        .Field("tileSize", &NavSettings::tileSize)
+        .Field("maxAgents", &NavSettings::maxAgents)
+        .Field("avoidanceQuality", &NavSettings::avoidanceQuality)
+        .Field("separationWeight", &NavSettings::separationWeight);
+    RegisterSceneSection("navigation", [](App& app, const nlohmann::json& j, const std::string& file) {
+        NavSettings settings;
+        LoadContext ctx(app);
+        ctx.place.file = file;
+        ctx.place.component = "navigation";
+        ReadFields(*TypeRegistry::Instance().Find(typeid(NavSettings)), &settings, j, ctx);
+        try {
+            app.GetService<NavWorld>().Configure(settings);
+        } catch (const Error& e) {
+            ctx.Fail(e.what());
+        }
+    });
+}
+
+void RegisterAudio() {
+    RegisterComponent<AudioSource>("Engine.AudioSource").Field("volume", &AudioSource::volume);
+    // Clips live in the audio service; the asset reference only points at them.
+    AssetCache::RegisterLoader<AudioClip>([](const std::string& path, ResourceFolder& folder) {
+        return std::const_pointer_cast<AudioClip>(App::Current()->GetService<Audio>().LoadClip(path, folder.Resolve(path)));
+    });
+}
+
+void RegisterAnimation() {
+    RegisterComponent<Animator>("Engine.Animator").Field("controller", &Animator::controller).Field("speed", &Animator::speed);
+    AssetCache::RegisterLoader<AnimatorController>([](const std::string& path, ResourceFolder& folder) {
+        std::string file = path + ".json";
+        return std::const_pointer_cast<AnimatorController>(AnimatorController::FromJson(folder.ReadJson(file), file));
+    });
+}
+
+}  // namespace
+
+void RegisterEngineTypes() {
+    RegisterPhysics();
+    RegisterRender();
+    RegisterNavigation();
+    RegisterAudio();
+    RegisterAnimation();
+    RegisterUiTypes();
+}
+
+void ConnectEngineServices(App& app) {
+    app.GetService<PhysicsWorld>().SetDefaultRayMask(LayerBits{app.GetService<Layers>().DefaultRayMask()});
+    ResourceFolder& folder = app.GetService<ResourceFolder>();
+    if (folder.Exists("Settings/Quality.json")) app.GetService<QualitySettings>().Load(folder.Resolve("Settings/Quality.json").string());
+    ConnectUiServices(app);
+}
+
+}  // namespace Engine

@@ -1,0 +1,144 @@
+// UI registration: "rect" object key, components with their setters, handler bindings, sprites.
+#include "engine/registry/UiTypes.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/ObjectBuilder.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/HandlerRegistry.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiService.h"
+
+namespace Engine {
+
+namespace {
+
+// {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"} on an object node makes
+// it a user-interface rectangle.
+void ReadRect(Object& obj, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("\"rect\" expects {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}");
+    obj.ReplaceTransform(std::make_unique<RectTransform>(), "Engine.RectTransform");
+    auto& rect = static_cast<RectTransform&>(obj.GetTransform());
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        LoadContext::FieldGuard g(ctx, it.key());
+        Vec2 v;
+        FieldCodec<Vec2>::Read(v, it.value(), ctx);
+        if (it.key() == "anchorMin") rect.SetAnchorMin(v);
+        else if (it.key() == "anchorMax") rect.SetAnchorMax(v);
+        else if (it.key() == "pivot") rect.SetPivot(v);
+        else if (it.key() == "anchoredPosition") rect.SetAnchoredPosition(v);
+        else if (it.key() == "sizeDelta") rect.SetSizeDelta(v);
+        else ctx.Fail("unknown rect key (anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)");
+    }
+}
+
+// A list of bindings resolved once the whole file exists; each must name a live target.
+template <class T>
+void ReadHandlers(T& owner, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expects a list of {\"target\", \"component\", \"method\"}");
+    DataPlace place = ctx.place;
+    std::shared_ptr<LoadScope> scope = ctx.scope;
+    Ref<T> self(&owner);
+    for (const auto& binding : j) {
+        ctx.Defer([self, binding, place, scope] {
+            try {
+                UiHandler handler = scope->root ? ResolveHandler(*scope->root, binding, place.file)
+                                                : ResolveHandler(*scope->scene, binding, place.file);
+                if (self) self->AddHandler(handler);
+            } catch (const Error& e) {
+                place.Fail(e.what());
+            }
+        });
+    }
+}
+
+template <class T>
+void SelectableFields(TypeBuilder<T>& t) {
+    t.template Setter<bool>("interactable", [](T& s, bool on) { s.SetInteractable(on); });
+    t.Reader("targetGraphic", [](T& s, const nlohmann::json& j, LoadContext& ctx) {
+        // The reference resolves with the file's others; hand it over once it has.
+        auto holder = std::make_shared<Ref<UiGraphic>>();
+        FieldCodec<Ref<UiGraphic>>::Read(*holder, j, ctx);
+        Ref<T> self(&s);
+        ctx.Defer([self, holder] {
+            if (self && *holder) self->SetTargetGraphic(holder->Get());
+        });
+    });
+}
+
+}  // namespace
+
+void RegisterUiTypes() {
+    RegisterObjectKey("rect", ReadRect);
+    RegisterEnum<FillMethod>("Engine.FillMethod", {{"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+                                                   {"Vertical", FillMethod::Vertical}, {"Radial", FillMethod::Radial}});
+    RegisterEnum<TextAlign>("Engine.TextAlign",
+                            {{"UpperLeft", TextAlign::UpperLeft}, {"UpperCenter", TextAlign::UpperCenter}, {"UpperRight", TextAlign::UpperRight},
+                             {"MiddleLeft", TextAlign::MiddleLeft}, {"MiddleCenter", TextAlign::MiddleCenter},
+                             {"MiddleRight", TextAlign::MiddleRight}, {"LowerLeft", TextAlign::LowerLeft},
+                             {"LowerCenter", TextAlign::LowerCenter}, {"LowerRight", TextAlign::LowerRight}});
+    RegisterComponent<Canvas>("Engine.Canvas")
+        .Setter<Vec2>("referenceResolution", [](Canvas& c, Vec2 r) { c.SetReferenceResolution(r); })
+        .Setter<float>("matchWidthOrHeight", [](Canvas& c, float m) { c.SetMatchWidthOrHeight(m); })
+        .Setter<int>("sortingOrder", [](Canvas& c, int o) { c.SetSortingOrder(o); });
+    RegisterComponent<CanvasGroup>("Engine.CanvasGroup")
+        .Setter<float>("alpha", [](CanvasGroup& g, float a) { g.SetAlpha(a); })
+        .Setter<bool>("interactable", [](CanvasGroup& g, bool on) { g.SetInteractable(on); })
+        .Setter<bool>("blocksRaycasts", [](CanvasGroup& g, bool on) { g.SetBlocksRaycasts(on); });
+    RegisterComponent<UiImage>("Engine.UiImage")
+        .Setter<Rgba>("color", [](UiImage& i, Rgba c) { i.SetColor(c); })
+        .Setter<std::shared_ptr<Image>>("sprite", [](UiImage& i, std::shared_ptr<Image> s) { i.SetSprite(std::move(s)); })
+        .Setter<bool>("preserveAspect", [](UiImage& i, bool on) { i.SetPreserveAspect(on); })
+        .Setter<bool>("raycastTarget", [](UiImage& i, bool on) { i.SetRaycastTarget(on); })
+        .Setter<FillMethod>("fillMethod", [](UiImage& i, FillMethod m) { i.SetFill(m); })
+        .Setter<float>("fillAmount", [](UiImage& i, float a) { i.SetFillAmount(a); })
+        .Setter<int>("fillOrigin", [](UiImage& i, int o) { i.SetFillOrigin(o); })
+        .Setter<bool>("fillClockwise", [](UiImage& i, bool on) { i.SetFillClockwise(on); })
+        .Setter<bool>("nativeSize", [](UiImage& i, bool on) {
+            if (on) i.SetNativeSize();
+        });
+    RegisterComponent<TextLabel>("Engine.TextLabel")
+        .Setter<std::string>("text", [](TextLabel& l, std::string s) { l.SetText(std::move(s)); })
+        .Setter<float>("fontSize", [](TextLabel& l, float s) { l.SetFontSize(s); })
+        .Setter<Rgba>("color", [](TextLabel& l, Rgba c) { l.SetColor(c); })
+        .Setter<TextAlign>("alignment", [](TextLabel& l, TextAlign a) { l.SetAlignment(a); })
+        .Setter<bool>("wrap", [](TextLabel& l, bool on) { l.SetWrap(on); })
+        .Setter<bool>("richText", [](TextLabel& l, bool on) { l.SetRichText(on); })
+        .Setter<bool>("bold", [](TextLabel& l, bool on) { l.SetBold(on); })
+        .Setter<bool>("raycastTarget", [](TextLabel& l, bool on) { l.SetRaycastTarget(on); });
+    auto button = RegisterComponent<Button>("Engine.Button");
+    SelectableFields(button);
+    button.Reader("onClick", [](Button& b, const nlohmann::json& j, LoadContext& ctx) { ReadHandlers(b, j, ctx); });
+    auto dropdown = RegisterComponent<Dropdown>("Engine.Dropdown");
+    SelectableFields(dropdown);
+    dropdown.Setter<std::vector<std::string>>("options", [](Dropdown& d, std::vector<std::string> o) { d.SetOptions(std::move(o)); })
+        .Reader("onValueChanged", [](Dropdown& d, const nlohmann::json& j, LoadContext& ctx) { ReadHandlers(d, j, ctx); })
+        .Reader("captionText", [](Dropdown& d, const nlohmann::json& j, LoadContext& ctx) {
+            auto holder = std::make_shared<Ref<TextLabel>>();
+            FieldCodec<Ref<TextLabel>>::Read(*holder, j, ctx);
+            Ref<Dropdown> self(&d);
+            ctx.Defer([self, holder] {
+                if (self && *holder) self->SetCaptionText(holder->Get());
+            });
+        });
+    AssetCache::RegisterLoader<Image>([](const std::string& path, ResourceFolder& folder) {
+        auto image = LoadSpritePng(folder.Resolve(path).string());
+        image->name = path;
+        return image;
+    });
+}
+
+void ConnectUiServices(App& app) {
+    UiService& ui = app.GetService<UiService>();
+    app.GetService<Renderer>().SetUiSource([&ui]() -> const UiDrawList* { return &ui.DrawList(); });
+}
+
+}  // namespace Engine
