@@ -137,7 +137,7 @@ const BakedGlyph* FontAtlas::Glyph(FontFace face, int bakeSize, uint32_t codepoi
     stbtt_GetGlyphBitmapBox(&f.info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) {
-        blank_[key] = true;
+        blank_.insert(key);
         return nullptr;
     }
     int ax, ay;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/math/Vec.h"
 #include "engine/render/Image.h"
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<Face> faces_[2];
     Image image_;
     std::unordered_map<uint64_t, BakedGlyph> glyphs_;
-    std::unordered_map<uint64_t, bool> blank_;
+    std::unordered_set<uint64_t> blank_;  ///< glyphs without pixels (spaces)
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool fullReported_ = false;
 };

@@ -54,7 +54,7 @@ public:
     /// Upper-right corner's offset from the upper-right anchor.
     Vec2 OffsetMax() const { return anchoredPosition_ + sizeDelta_.Scale(Vec2{1, 1} - pivot_); }
     void SetOffsetMax(Vec2 v);
-    /// Width and height along one axis helper: sets the size so the rectangle is exactly `size`.
+    /// Sets the size delta so that the rectangle is exactly `size` inside its current parent.
     void SetSize(Vec2 size);
 
     /// The rectangle in local units, relative to the pivot.

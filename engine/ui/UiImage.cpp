@@ -19,11 +19,11 @@ namespace Engine {
 void UiImage::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
 
 void UiImage::SetFillOrigin(int origin) {
-    int count = fillMethod_ == FillMethod::Radial ? 4 : 2;
-    if (origin < 0 || origin >= count)
+    // Checked against the widest range: data may set the origin before the fill method.
+    if (origin < 0 || origin > 3)
         throw Error(ErrorKind::OutOfRange,
-                    Format("Fill origin {0} of '{1}' is out of range: use 0..{2} for this fill method", origin,
-                           GetObject().Path(), count - 1));
+                    Format("Fill origin {0} of '{1}' is out of range: use 0..1 for linear fills, 0..3 for radial",
+                           origin, object_ ? GetObject().Path() : std::string()));
     fillOrigin_ = origin;
 }
 

@@ -36,7 +36,7 @@ public:
     /// Share drawn, 0..1 (clamped).
     float FillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);
-    /// Edge or side the fill grows from; see FillMethod.
+    /// Edge or side the fill grows from; see FillMethod (linear fills read 2 and 3 as 1).
     int FillOrigin() const { return fillOrigin_; }
     void SetFillOrigin(int origin);
     /// Radial fills turn clockwise when set, counter-clockwise otherwise.

@@ -116,12 +116,12 @@ void UiService::Flatten() {
     elements_.clear();
     clips_.clear();
     for (Canvas* c : Canvases())
-        if (c->IsActiveAndEnabled()) FlattenObject(c->GetObject(), *c, 1, true, -1);
+        if (c->IsActiveAndEnabled()) FlattenObject(c->GetObject(), 1, true, -1);
     flattenedVersion_ = structureVersion_;
     flattenedFrame_ = app_.Clock().frame;
 }
 
-void UiService::FlattenObject(Object& obj, Canvas& canvas, float alpha, bool blocks, int clip) {
+void UiService::FlattenObject(Object& obj, float alpha, bool blocks, int clip) {
     if (!obj.IsActiveInHierarchy() || obj.IsDestroying()) return;
     auto* rect = dynamic_cast<RectTransform*>(&obj.GetTransform());
     for (auto& comp : obj.Components()) {
@@ -152,13 +152,12 @@ void UiService::FlattenObject(Object& obj, Canvas& canvas, float alpha, bool blo
                 UiElement e;
                 e.graphic = g;
                 e.rect = rect;
-                e.canvas = &canvas;
                 e.alpha = alpha;
                 e.blocksRaycasts = blocks;
                 e.clip = clip;
                 elements_.push_back(e);
             }
-    for (Object* child : obj.Children()) FlattenObject(*child, canvas, alpha, blocks, clip);
+    for (Object* child : obj.Children()) FlattenObject(*child, alpha, blocks, clip);
 }
 
 void UiService::RefreshCorners(UiElement& e) {

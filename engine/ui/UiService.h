@@ -25,7 +25,6 @@ class Canvas;
 struct UiElement {
     UiGraphic* graphic = nullptr;
     RectTransform* rect = nullptr;
-    Canvas* canvas = nullptr;
     float alpha = 1;             ///< product of the canvas groups above it
     bool blocksRaycasts = true;  ///< every canvas group above it blocks the pointer
     int clip = -1;               ///< index into UiService::Clips(), or −1
@@ -100,7 +99,7 @@ private:
         uint32_t order;
     };
     void Flatten();
-    void FlattenObject(Object& obj, Canvas& canvas, float alpha, bool blocks, int clip);
+    void FlattenObject(Object& obj, float alpha, bool blocks, int clip);
     void RefreshCorners(UiElement& e);
     void AssignDepths();
 

@@ -115,7 +115,7 @@ TEST_F(UiTest, FillAmountIsClampedAndBadOriginIsNamed) {
     EXPECT_EQ(img.FillAmount(), 0);
     img.SetFill(FillMethod::Horizontal);
     try {
-        img.SetFillOrigin(2);
+        img.SetFillOrigin(4);
         FAIL() << "expected an error";
     } catch (const Error& e) {
         EXPECT_EQ(e.Kind(), ErrorKind::OutOfRange);
