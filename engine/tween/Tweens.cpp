@@ -223,25 +223,13 @@ void Tweens::Update(float scaledDelta, float realDelta) {
     if (busy_ == 0) Recycle();
 }
 
-void Tweens::Drive(uint32_t root, float goal) {
+void Tweens::Drive(uint32_t root, float time) {
+    // User code reached from here may complete this very tween: that nested drive runs the rest of
+    // it (callbacks in order) and ends it, and this one then finds its tween gone and stops.
+    ++busy_;
     Record& r = At(root);
     const uint32_t generation = r.generation;
-    r.goal = std::min(goal, r.Total());
-    if (r.driving) return;  // a Complete from inside this tween's own code: the loop below picks it up
-    r.driving = true;
-    ++busy_;
-    for (;;) {
-        const float g = r.goal;
-        if (!GoTo(root, g, root, generation)) break;
-        if (r.elapsed >= r.Total()) {
-            Finish(root);
-            break;
-        }
-        if (r.goal <= g) {
-            r.driving = false;
-            break;
-        }
-    }
+    if (GoTo(root, std::min(time, r.Total()), root, generation) && r.elapsed >= r.Total()) Finish(root);
     --busy_;
     if (busy_ == 0) Recycle();
 }

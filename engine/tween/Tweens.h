@@ -74,7 +74,7 @@ private:
     uint32_t RootOf(uint32_t index) const;
     bool IsLiveRoot(uint32_t root, uint32_t generation) const;
 
-    void Drive(uint32_t root, float goal);
+    void Drive(uint32_t root, float time);
     bool GoTo(uint32_t index, float time, uint32_t root, uint32_t rootGeneration);
     bool AdvanceSequence(uint32_t index, float localTime, uint32_t root, uint32_t rootGeneration);
     bool Capture(uint32_t index);

@@ -11,6 +11,8 @@
 namespace Engine::TweenTesting {
 namespace {
 
+using Events = std::vector<std::string>;
+
 class TweenBasics : public TweenFixture {};
 
 TEST_F(TweenBasics, MovesFromWhereTheTargetIsWhenItBeginsToTheEnd) {
@@ -293,6 +295,51 @@ TEST_F(TweenBasics, CompletionCallbackMayStartTheNextTween) {
     Run(4);
     EXPECT_EQ(box.GetTransform().Position().y, 0.0f);
     EXPECT_EQ(events, std::vector<std::string>{"down@8"});
+}
+
+TEST_F(TweenBasics, CallbacksMayKillOrCompleteOtherTweensInTheSamePass) {
+    Object& a = Make("A");
+    Object& b = Make("B");
+    Object& c = Make("C");
+    Tween later, pending;
+    // Created first, so it updates first; its callback reaches two tweens still due in this pass.
+    Tween::MoveY(a.GetTransform(), 1.0f, 0.25f).OnComplete([&] {
+        later.Kill();
+        pending.Complete();
+        Tween::MoveY(b.GetTransform(), -1.0f, 0.25f).SetEase(Ease::Linear).OnComplete(Note("b again"));
+    });
+    later = Tween::MoveY(b.GetTransform(), 8.0f, 1.0f).OnComplete(Note("b"));
+    pending = Tween::MoveY(c.GetTransform(), 8.0f, 1.0f).OnComplete(Note("c"));
+    Run(4);
+    EXPECT_EQ(events, Events{"c@4"});
+    EXPECT_EQ(c.GetTransform().Position().y, 8.0f);
+    const float held = b.GetTransform().Position().y;  // where the killed tween left it in frame 3
+    Run(1);
+    EXPECT_NEAR(b.GetTransform().Position().y, held + (-1.0f - held) * 0.25f, 1e-5f);  // new tween from there
+    Run(3);
+    EXPECT_EQ(events, (Events{"c@4", "b again@8"}));
+    EXPECT_EQ(b.GetTransform().Position().y, -1.0f);
+    EXPECT_EQ(tweens.ActiveCount(), 0);
+}
+
+TEST_F(TweenBasics, CallbackMayKillItsOwnTargetsTweensAndGoOnUsingWhatItCaptured) {
+    Object& hand = Make("Hand");
+    // Captures too big for a callback's inline storage: they live on the heap with the callback.
+    const std::string label(64, 'x');
+    const std::vector<float> heights = {2, 3, 4};
+    Tween::MoveY(hand.GetTransform(), 1.0f, 0.25f).OnComplete([&, label, heights] {
+        tweens.Kill(hand.GetTransform());  // the usual first step before animating a target again
+        Tween::MoveY(hand.GetTransform(), heights.back(), 0.25f).SetId(label);
+        events.push_back(label.substr(0, 2) + std::to_string(heights.size()));
+    });
+    Sequence s;
+    s = Sequence::Create().AppendInterval(0.125f).AppendCallback([&, label] {
+        s.Kill();
+        events.push_back(label.substr(0, 3));
+    });
+    Run(8);
+    EXPECT_EQ(events, (Events{"xxx", "xx3"}));
+    EXPECT_EQ(hand.GetTransform().Position().y, 4.0f);
 }
 
 // ---------------------------------------------------------------- time modes

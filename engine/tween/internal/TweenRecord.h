@@ -52,7 +52,6 @@ struct Record {
     Ease ease = kDefaultEase;
     bool realTime = false;
     bool started = false;   ///< start value taken (after the delay)
-    bool driving = false;   ///< inside its own advance (re-entrant Complete only moves the goal)
     bool finished = false;  ///< a nested tween that reached its end
     bool locked = false;    ///< a sequence that began playing (or is nested) takes no more items
     bool hasCurve = false;
@@ -61,7 +60,6 @@ struct Record {
     float duration = 0;
     float rate = 0;     ///< 1 / duration (0 for no duration), so a frame multiplies instead of divides
     float elapsed = 0;  ///< own time since creation, delay included
-    float goal = 0;     ///< where the current advance is heading
     float cursor = 0;   ///< a sequence's timeline position
     HandleId target;    ///< the target key; its death kills the tween
     Transform* transform = nullptr;
