@@ -1,6 +1,7 @@
 // Engine and game registration, in dependency order.
 #include "app/ModuleSetup.h"
 
+#include "app/EventBridge.h"
 #include "engine/registry/EngineTypes.h"
 #include "game/GameTypes.h"
 
@@ -10,6 +11,7 @@ void InstallModules(Engine::App& app) {
     Engine::RegisterEngineTypes();
     Orvekin::RegisterGameTypes();
     Engine::ConnectEngineServices(app);
+    BridgeServiceEvents(app);
     Orvekin::InstallGame(app);
 }
 

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/EventBridge.h"
 #include "app/ModuleSetup.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ResourceFolder.h"
@@ -86,7 +85,6 @@ void Session::Configure() {
         device.Configure(saveDir, options_.platform);
     }
     app.GetService<AnalyticsSink>().Configure(saveDir);
-    BridgeServiceEvents(app);
     InstallModules(app);
     ApplyOverrides();
     app.SetSceneSource(std::make_unique<SceneFiles>(app));

@@ -21,6 +21,7 @@
 #include "engine/assets/FieldCodec.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Component.h"
+#include "engine/core/TypeNames.h"
 
 namespace Engine {
 
@@ -143,6 +144,7 @@ TypeBuilder<T> Begin(std::string name, TypeKind kind) {
     info.kind = kind;
     info.type = typeid(T);
     info.lineage = {name};
+    TypeNames::Set(typeid(T), name);
     TypeInfo& stored = TypeRegistry::Instance().Add(std::move(info));
     stored.fields.clear();
     TypeBuilder<T> b(stored);

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeNames.h"
 
 namespace Engine {
 
@@ -58,7 +59,7 @@ public:
     T& AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
-        Attach(std::move(c), HookBitsOf<T>(), typeid(T).name());
+        Attach(std::move(c), HookBitsOf<T>(), TypeNames::Get(typeid(T)));
         return ref;
     }
     /// Adds an already constructed component (used by loaders that build by type name).

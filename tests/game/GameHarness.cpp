@@ -1,0 +1,68 @@
+// The headless game used by the game tests.
+#include "tests/game/GameHarness.h"
+
+#include "app/ModuleSetup.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/ResourceFolder.h"
+#include "engine/assets/SceneFiles.h"
+#include "engine/services/AnalyticsSink.h"
+#include "engine/services/Device.h"
+#include "engine/services/PreferenceStore.h"
+#include "game/gameplay/LevelLoader.h"
+
+namespace TestSupport {
+
+namespace fs = std::filesystem;
+
+fs::path SourceResources() { return fs::path(ORVEKIN_SOURCE_DIR) / "resources"; }
+
+GameHarness::GameHarness(Options options) {
+    fs::path root = SourceResources();
+    if (!options.replacedFiles.empty()) {
+        resources_ = std::make_unique<TempResources>();
+        fs::copy(root, resources_->Root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        resources_->WriteAll(options.replacedFiles);
+        root = resources_->Root();
+    }
+    if (options.saveDir.empty()) {
+        ownSave_ = std::make_unique<TempResources>();
+        saveDir_ = ownSave_->Root();
+    } else {
+        saveDir_ = options.saveDir;
+    }
+    app_ = std::make_unique<Engine::App>();
+    Engine::App& app = *app_;
+    app.GetService<Engine::ResourceFolder>().SetRoot(root);
+    app.GetService<Engine::EventLog>().KeepInMemory(true);
+    app.GetService<Engine::PreferenceStore>().Configure(saveDir_, {.skipSync = true});
+    app.GetService<Engine::Device>().Configure(saveDir_, options.platform);
+    app.GetService<Engine::AnalyticsSink>().Configure(saveDir_);
+    Orvekin::Runner::InstallModules(app);
+    if (options.debugMode) app.GetService<Engine::AssetCache>().SetField("Settings/GeneralSettings", "debugMode", "true");
+    app.SetSceneSource(std::make_unique<Engine::SceneFiles>(app));
+    app.LoadSceneNow(options.scene);
+}
+
+GameHarness::~GameHarness() { app_.reset(); }
+
+void GameHarness::Step(int frames) {
+    for (int i = 0; i < frames; ++i) app_->Step(1.0f / 60.0f, 1.0f / 60.0f);
+}
+
+void GameHarness::Reload() {
+    // The game reloads through the level loader, which raises the save signal first.
+    if (auto* loader = Orvekin::Gameplay::LevelLoader::Instance()) {
+        loader->ReloadScene();
+    } else {
+        app_->LoadScene(app_->ActiveScene().BuildIndex());
+    }
+}
+
+std::vector<nlohmann::json> GameHarness::Events(const std::string& kind) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : app_->GetService<Engine::EventLog>().Events())
+        if (e["kind"] == kind) out.push_back(e);
+    return out;
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,49 @@
+// GameHarness: a headless game for tests — the real resources (or a copy with files replaced),
+// a fresh save folder, a chosen platform, fixed steps and seed, and the event log in memory.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/App.h"
+#include "engine/events/EventLog.h"
+#include "tests/support/TempResources.h"
+
+namespace TestSupport {
+
+/// One launch of the game.
+class GameHarness {
+public:
+    struct Options {
+        std::string platform = "android";
+        std::filesystem::path saveDir;                      ///< empty: a fresh temporary folder
+        std::map<std::string, std::string> replacedFiles;  ///< resource path → new content
+        std::string scene = "Game";
+        bool debugMode = false;
+    };
+
+    explicit GameHarness(Options options);
+    ~GameHarness();
+
+    Engine::App& App() { return *app_; }
+    /// Runs `frames` frames of 1/60 s.
+    void Step(int frames = 1);
+    /// Reloads the active scene the way the game does (at the end of the next frame).
+    void Reload();
+    /// Events of one kind recorded so far.
+    std::vector<nlohmann::json> Events(const std::string& kind) const;
+    const std::filesystem::path& SaveDir() const { return saveDir_; }
+
+private:
+    std::unique_ptr<TempResources> resources_;
+    std::unique_ptr<TempResources> ownSave_;
+    std::filesystem::path saveDir_;
+    std::unique_ptr<Engine::App> app_;
+};
+
+/// The repository's resource folder.
+std::filesystem::path SourceResources();
+
+}  // namespace TestSupport

@@ -1,0 +1,136 @@
+// Level choice, tutorial placement, level changes and fog.
+#include <gtest/gtest.h>
+
+#include "engine/render/RenderSettings.h"
+#include "game/gameplay/Level.h"
+#include "game/gameplay/LevelLoader.h"
+#include "game/system/PlayerProgress.h"
+#include "tests/game/GameHarness.h"
+
+using namespace Engine;
+using Orvekin::Enums::SaveKey;
+using Orvekin::Gameplay::LevelLoader;
+using Orvekin::System::PlayerProgress;
+using TestSupport::GameHarness;
+
+namespace {
+
+// A tutorial template the loader can place (the real one arrives with the tutorial itself).
+const std::map<std::string, std::string> kWithTutorial = {
+    {"templates/TestTutorial.json", R"({"name": "Tutorial", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]}})"}};
+
+GameHarness::Options AtLevel(const TestSupport::TempResources& save) { return {.saveDir = save.Root()}; }
+
+void StoreLevel(const TestSupport::TempResources& save, int level, bool tutorialDone = false) {
+    GameHarness seed({.saveDir = save.Root()});
+    PlayerProgress::SaveValue(SaveKey::Level, int32_t{level});
+    if (tutorialDone) PlayerProgress::SaveValue(SaveKey::TutorialComplete, true);
+}
+
+struct ChoiceCase {
+    int stored;
+    int index;
+    const char* level;
+};
+
+class LevelChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(LevelChoiceTest, InstantiatesTheCatalogueEntryOfTheStoredNumber) {
+    TestSupport::TempResources save;
+    StoreLevel(save, GetParam().stored);
+    GameHarness game(AtLevel(save));
+    auto loads = game.Events("level_load");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["number"], GetParam().stored);
+    EXPECT_EQ(loads[0]["index"], GetParam().index);
+    EXPECT_EQ(loads[0]["template"], std::string("levels/") + GetParam().level);
+    EXPECT_NE(game.App().ActiveScene().Find(GetParam().level), nullptr);
+    EXPECT_TRUE(Orvekin::Gameplay::Level::Exists());
+}
+
+// Three levels, the cycle starting with the second: 3 → index 1, 4 → 2, 5 → 1.
+INSTANTIATE_TEST_SUITE_P(Catalogue, LevelChoiceTest,
+                         ::testing::Values(ChoiceCase{0, 0, "Courtyard"}, ChoiceCase{2, 2, "Plaza"}, ChoiceCase{3, 1, "Market"},
+                                           ChoiceCase{4, 2, "Plaza"}, ChoiceCase{5, 1, "Market"}));
+
+TEST(LevelLoaderTest, NegativeStoredLevelPlaysLevelZeroWithAWarning) {
+    TestSupport::TempResources save;
+    StoreLevel(save, -4);
+    GameHarness game(AtLevel(save));
+    EXPECT_EQ(LevelLoader::Instance()->LevelNumber(), 0);
+    int warnings = 0;
+    for (auto& e : game.Events("log")) warnings += e["level"] == "warning" && e["text"].get<std::string>().find("-4") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
+struct TutorialCase {
+    int level;
+    bool completed;
+    bool shown;
+};
+
+class TutorialPlacementTest : public ::testing::TestWithParam<TutorialCase> {};
+
+TEST_P(TutorialPlacementTest, OnlyLevelZeroUntilCompleted) {
+    TestSupport::TempResources save;
+    StoreLevel(save, GetParam().level, GetParam().completed);
+    auto files = kWithTutorial;
+    files["Settings/GameSettings.json"] = "";  // filled below from the real file
+    GameHarness::Options o = AtLevel(save);
+    o.replacedFiles = kWithTutorial;
+    o.replacedFiles["Settings/GameSettings.json"] = [] {
+        nlohmann::json j = nlohmann::json::parse(std::ifstream(TestSupport::SourceResources() / "Settings/GameSettings.json"));
+        j["tutorialPrefab"] = "templates/TestTutorial";
+        return j.dump();
+    }();
+    GameHarness game(o);
+    game.Step();
+    Object* canvas = game.App().ActiveScene().Find("MainCanvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->FindChild("Tutorial") != nullptr, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TutorialPlacementTest,
+                         ::testing::Values(TutorialCase{0, false, true}, TutorialCase{0, true, false}, TutorialCase{3, false, false}));
+
+TEST(LevelLoaderTest, ChangesStoreTheNumberAndReload) {
+    TestSupport::TempResources save;
+    StoreLevel(save, 4);
+    GameHarness game(AtLevel(save));
+    game.Step();
+    LevelLoader::Instance()->IncrementLevel(false);  // a win
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}), 5);
+    EXPECT_EQ(LevelLoader::Instance()->LevelNumber(), 4);
+    LevelLoader::Instance()->IncrementLevel(true);  // the debug switch in the same scene: 5 again, not 6
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}), 5);
+    game.Step();
+    EXPECT_EQ(LevelLoader::Instance()->LevelNumber(), 5);
+    LevelLoader::Instance()->LoadLevelByIndex(2);
+    game.Step();
+    EXPECT_EQ(LevelLoader::Instance()->LevelNumber(), 2);
+    EXPECT_EQ(game.Events("scene_load").size(), 3u);
+}
+
+TEST(LevelLoaderTest, DecrementAtLevelZeroDoesNothing) {
+    GameHarness game({});
+    game.Step();
+    size_t saves = game.Events("save").size();
+    LevelLoader::Instance()->DecrementLevel();
+    game.Step(2);
+    EXPECT_EQ(game.Events("scene_load").size(), 1u);
+    EXPECT_EQ(game.Events("save").size(), saves);
+}
+
+TEST(LevelLoaderTest, LevelVisualAppliesTheEntrysFog) {
+    TestSupport::TempResources save;
+    StoreLevel(save, 1);
+    GameHarness game(AtLevel(save));
+    game.Step();
+    auto& fog = game.App().GetService<RenderSettings>();
+    EXPECT_TRUE(fog.fogEnabled);  // the scene's own switch
+    EXPECT_FLOAT_EQ(fog.fogStart, 16);
+    EXPECT_FLOAT_EQ(fog.fogEnd, 44);
+    EXPECT_NEAR(fog.fogColor.r, 0xf5 / 255.0f, 1e-6);
+}
+
+}  // namespace

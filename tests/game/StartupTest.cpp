@@ -1,0 +1,84 @@
+// Start-up once per launch, progress defaults per platform, second launch, debug console.
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/services/Haptics.h"
+#include "engine/services/PreferenceStore.h"
+#include "game/system/PlayerProgress.h"
+#include "tests/game/GameHarness.h"
+
+using namespace Engine;
+using Orvekin::Enums::SaveKey;
+using Orvekin::System::PlayerProgress;
+using TestSupport::GameHarness;
+
+namespace {
+
+struct PlatformCase {
+    const char* platform;
+    bool vibration;
+};
+
+class FirstLaunchTest : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(FirstLaunchTest, WritesDefaultsAndSwitchesHapticsByPlatform) {
+    GameHarness game({.platform = GetParam().platform});
+    game.Step();
+    EXPECT_TRUE(PlayerProgress::LoadValue(SaveKey::SoundEnabled, false));
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::HapticEnabled, !GetParam().vibration), GetParam().vibration);
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{-1}), 0);
+    auto& store = game.App().GetService<PreferenceStore>();
+    EXPECT_FALSE(store.HasKey("Progression_Tutorial"));
+    EXPECT_EQ(game.App().GetService<Haptics>().IsEnabled(), GetParam().vibration);
+    EXPECT_EQ(Time::TargetFrameRate(), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, FirstLaunchTest,
+                         ::testing::Values(PlatformCase{"iphone", true}, PlatformCase{"android", false}, PlatformCase{"desktop", false}));
+
+TEST(StartupTest, SecondLaunchKeepsTheSavedLevel) {
+    TestSupport::TempResources save;
+    {
+        GameHarness first({.saveDir = save.Root()});
+        first.Step();
+        PlayerProgress::SaveValue(SaveKey::Level, int32_t{7});
+    }
+    GameHarness second({.saveDir = save.Root()});
+    second.Step();
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}), 7);
+}
+
+TEST(StartupTest, StartUpRunsOncePerLaunchAcrossReloads) {
+    GameHarness game({.debugMode = true});
+    game.Step(2);
+    game.Reload();
+    game.Step(2);
+    game.Reload();
+    game.Step(2);
+    EXPECT_EQ(game.Events("debug_console").size(), 1u);
+    int gameStarts = 0;
+    for (auto& e : game.Events("analytics")) gameStarts += e["event"] == "game_start";
+    EXPECT_EQ(gameStarts, 1);
+    EXPECT_EQ(game.Events("scene_load").size(), 3u);
+    // One start-up object and one SDK object survive; the reloaded scene's copies were removed.
+    int startPoints = 0;
+    game.App().ForEachObject([&](Object& o) { startPoints += o.Name() == "GameStartPoint"; });
+    EXPECT_EQ(startPoints, 1);
+    // The defaults were written once: the first launch's haptic switch was the only one.
+    EXPECT_EQ(game.Events("haptic").size(), 1u);
+    EXPECT_EQ(game.Events("sdk").size(), 3u);
+}
+
+TEST(StartupTest, PauseRaisesTheSaveSignalOncePerLiveStore) {
+    GameHarness game({});
+    game.Step();
+    int saves = 0;
+    SignalToken t = PlayerProgress::OnSave.Subscribe([&] { ++saves; });
+    game.App().Pause(true);
+    EXPECT_EQ(saves, 1);
+    game.App().Pause(false);
+    EXPECT_EQ(saves, 1);
+    PlayerProgress::OnSave.Unsubscribe(t);
+}
+
+}  // namespace
