@@ -37,7 +37,8 @@ void CatmullRomPath::Build(std::span<const Vec3> points, int samplesPerSegment) 
     }
     distances_.resize(samples_.size());
     distances_[0] = 0;
-    for (size_t i = 1; i < samples_.size(); ++i) distances_[i] = distances_[i - 1] + Distance(samples_[i - 1], samples_[i]);
+    for (size_t i = 1; i < samples_.size(); ++i)
+        distances_[i] = distances_[i - 1] + Distance(samples_[i - 1], samples_[i]);
 }
 
 Vec3 CatmullRomPath::PointAtDistance(float distance) const {

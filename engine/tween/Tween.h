@@ -84,7 +84,9 @@ public:
     /// Delay plus duration, in seconds (0 for a stale handle).
     float TotalDuration() const;
 
-    bool operator==(const Tween& o) const { return owner_ == o.owner_ && index_ == o.index_ && generation_ == o.generation_; }
+    bool operator==(const Tween& o) const {
+        return owner_ == o.owner_ && index_ == o.index_ && generation_ == o.generation_;
+    }
 
 protected:
     Tween(Tweens* owner, uint32_t index, uint32_t generation) : owner_(owner), index_(index), generation_(generation) {}
@@ -130,7 +132,9 @@ public:
     Sequence SetTarget(const Handled& target) const { return Sequence(Tween::SetTarget(target)); }
     Sequence SetUpdate(bool realTime) const { return Sequence(Tween::SetUpdate(realTime)); }
     Sequence RealTime() const { return Sequence(Tween::SetUpdate(true)); }
-    Sequence OnComplete(std::function<void()> callback) const { return Sequence(Tween::OnComplete(std::move(callback))); }
+    Sequence OnComplete(std::function<void()> callback) const {
+        return Sequence(Tween::OnComplete(std::move(callback)));
+    }
 
 private:
     using Tween::SetEase;  // a sequence's nested tweens carry the easing

@@ -74,7 +74,8 @@ std::string Describe(const Record& r, const Extras& x) {
     std::string d = x.id.empty() ? "tween" : "tween '" + x.id + "'";
     if (r.target.IsNull()) return d;
     auto* h = static_cast<Handled*>(HandleTable::Resolve(r.target));
-    if (auto* c = dynamic_cast<Component*>(h)) return d + " on " + std::string(c->TypeName()) + " of object '" + c->GetObject().Path() + "'";
+    if (auto* c = dynamic_cast<Component*>(h))
+        return d + " on " + std::string(c->TypeName()) + " of object '" + c->GetObject().Path() + "'";
     if (auto* o = dynamic_cast<Object*>(h)) return d + " on object '" + o->Path() + "'";
     return d;
 }

@@ -136,7 +136,8 @@ TEST_F(SequenceTest, KillingANestedTweensTargetOrIdStopsTheWholeSequence) {
                             .Append(Tween::MoveY(a.GetTransform(), 1.0f, 0.25f))
                             .Append(Tween::MoveY(b.GetTransform(), 1.0f, 0.25f))
                             .OnComplete(Note("target"));
-    Sequence byId = Sequence::Create().Append(Tween::MoveY(b.GetTransform(), 2.0f, 0.25f).SetId("inner")).OnComplete(Note("id"));
+    Sequence byId =
+        Sequence::Create().Append(Tween::MoveY(b.GetTransform(), 2.0f, 0.25f).SetId("inner")).OnComplete(Note("id"));
     EXPECT_EQ(tweens.Kill(b.GetTransform()), 2);
     EXPECT_FALSE(byTarget.IsActive());
     EXPECT_FALSE(byId.IsActive());

@@ -264,7 +264,9 @@ class CompleteRunsCallbacksOnce : public TweenFixture, public ::testing::WithPar
 TEST_P(CompleteRunsCallbacksOnce, JumpsToTheEndAndCallsBackExactlyOnce) {
     Object& box = Make("Box");
     int completed = 0;
-    Tween t = Tween::MoveY(box.GetTransform(), 3.0f, 1.0f).SetId("rise").SetDelay(0.25f).OnComplete([&] { ++completed; });
+    Tween t = Tween::MoveY(box.GetTransform(), 3.0f, 1.0f).SetId("rise").SetDelay(0.25f).OnComplete([&] {
+        ++completed;
+    });
     Run(1);  // still in its delay: the start value is taken at the jump
     switch (GetParam()) {
         case CompleteWay::Handle: t.Complete(); break;
@@ -463,7 +465,11 @@ TEST_F(TweenBasics, ThrowingCallbackIsLoggedWithItsTargetAndTheFrameGoesOn) {
 
 TEST_F(TweenBasics, ThrowingSetterIsLoggedOnceAndEndsItsTween) {
     int calls = 0;
-    Tween t = Tween::To([] { return 0.0f; }, [&](float) { ++calls; throw std::runtime_error("no canvas"); }, 1.0f, 1.0f);
+    auto failingSetter = [&](float) {
+        ++calls;
+        throw std::runtime_error("no canvas");
+    };
+    Tween t = Tween::To([] { return 0.0f; }, failingSetter, 1.0f, 1.0f);
     Run(5);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(t.IsActive());
