@@ -9,6 +9,7 @@ BroadPhaseGrid::BroadPhaseGrid(float cellSize)
 int32_t BroadPhaseGrid::CellOf(float v) const {
     // Clamped so that far-off or infinite coordinates still give a valid cell.
     float c = std::floor(v * inverseCellSize_);
+    if (std::isnan(c)) c = 0;
     return int32_t(std::clamp(c, -1.0e8f, 1.0e8f));
 }
 
@@ -16,14 +17,15 @@ BroadPhaseGrid::CellRange BroadPhaseGrid::RangeOf(const Bounds& b) const {
     return {CellOf(b.min.x), CellOf(b.min.z), CellOf(b.max.x), CellOf(b.max.z)};
 }
 
-void BroadPhaseGrid::Insert(uint32_t id, const CellRange& range) {
-    ForEachCell(range, [&](int32_t x, int32_t z) { Bucket(x, z).push_back(id); });
+void BroadPhaseGrid::Insert(uint32_t id, const CellRange& range, const Bounds& bounds) {
+    Entry e{bounds.min.x, bounds.min.z, bounds.max.x, bounds.max.z, id, int16_t(range.x0), int16_t(range.z0)};
+    ForEachCell(range, [&](int32_t x, int32_t z) { buckets_[BucketIndex(x, z)].push_back(e); });
 }
 
 void BroadPhaseGrid::Remove(uint32_t id, const CellRange& range) {
     ForEachCell(range, [&](int32_t x, int32_t z) {
-        auto& bucket = Bucket(x, z);
-        auto it = std::find(bucket.begin(), bucket.end(), id);
+        auto& bucket = buckets_[BucketIndex(x, z)];
+        auto it = std::find_if(bucket.begin(), bucket.end(), [&](const Entry& e) { return e.id == id; });
         if (it != bucket.end()) {
             *it = bucket.back();
             bucket.pop_back();
@@ -31,10 +33,15 @@ void BroadPhaseGrid::Remove(uint32_t id, const CellRange& range) {
     });
 }
 
-void BroadPhaseGrid::Gather(const CellRange& range, std::vector<uint32_t>& out) const {
+void BroadPhaseGrid::UpdateBounds(uint32_t id, const CellRange& range, const Bounds& bounds) {
     ForEachCell(range, [&](int32_t x, int32_t z) {
-        const auto& bucket = Bucket(x, z);
-        out.insert(out.end(), bucket.begin(), bucket.end());
+        for (Entry& e : buckets_[BucketIndex(x, z)])
+            if (e.id == id) {
+                e.minX = bounds.min.x;
+                e.minZ = bounds.min.z;
+                e.maxX = bounds.max.x;
+                e.maxZ = bounds.max.z;
+            }
     });
 }
 

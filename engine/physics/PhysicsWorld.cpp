@@ -1,10 +1,11 @@
 // PhysicsWorld: collider registry, broad-phase upkeep and the ray and overlap queries.
 //
 // Keeping the grid current without a hook on transforms: every frame starts with a full pass that
-// compares each collider's transform change count and fields with what the grid holds. Colliders
-// that changed there, and colliders added or edited since, are "awake" and re-read by every
-// query, so units that move every frame are always seen where they are. A collider whose cached
-// bounds touch a query is re-read before the exact test as well.
+// compares each collider's transform change count, fields and layer with what the grid holds.
+// Colliders that changed there, and colliders added or edited since, are "awake" and re-read by
+// every query, so units that move every frame are always seen where they are. A collider that
+// rested through the frame start and is then moved by code is seen at its new place from the
+// next frame, or at once after SyncAll(). Enabling and disabling take effect at once.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ bool UnitDirection(const Ray& ray, float maxDistance, Vec3& direction) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(App& app) : proxies_(1) {
+PhysicsWorld::PhysicsWorld(App& app) : proxies_(1), packed_(1), identity_(1) {
     app.AddPhaseHook(Phase::Input, [this] { SyncAll(); });
 }
 
@@ -65,12 +66,14 @@ void PhysicsWorld::Register(Collider& c) {
     } else {
         id = uint32_t(proxies_.size());
         proxies_.emplace_back();
+        packed_.emplace_back();
+        identity_.emplace_back();
     }
+    identity_[id] = Identity{c.creationSeq_, &c};
+    packed_[id] = internal::PackedShape::Pack(shape, c.GetObject().Layer());
     Proxy& p = proxies_[id];
     p.shape = shape;
-    p.collider = &c;
     p.transform = &c.GetTransform();
-    p.order = c.creationSeq_;
     p.changeCount = p.transform->ChangeCount();
     p.params = c.Params();
     p.live = true;
@@ -89,6 +92,8 @@ void PhysicsWorld::Unregister(Collider& c) {
     else
         grid_.Remove(c.proxy_, p.cells);
     p = Proxy{};
+    packed_[c.proxy_] = internal::PackedShape{};
+    identity_[c.proxy_] = Identity{};
     freeSlots_.push_back(c.proxy_);
     c.world_ = nullptr;
     c.proxy_ = 0;
@@ -105,13 +110,17 @@ void PhysicsWorld::MarkEdited(Collider& c) {
 
 bool PhysicsWorld::Refresh(uint32_t id, bool force) {
     Proxy& p = proxies_[id];
+    Collider& c = *identity_[id].collider;
+    int layer = c.GetObject().Layer();
+    packed_[id].layer = uint8_t(layer);
     uint64_t changeCount = p.transform->ChangeCount();
-    ShapeParams params = p.collider->Params();
+    ShapeParams params = c.Params();
     if (!force && changeCount == p.changeCount && params == p.params) return false;
     p.changeCount = changeCount;
     p.params = params;
     try {
-        p.shape = p.collider->ComputeWorldShape();
+        p.shape = c.ComputeWorldShape();
+        packed_[id] = internal::PackedShape::Pack(p.shape, layer);
     } catch (const Error& e) {
         // Keep the last good shape; the error is logged once per edit, not once per query.
         Log::Error(e.what());
@@ -134,9 +143,11 @@ void PhysicsWorld::Place(uint32_t id) {
         if (oversize)
             oversize_.push_back(id);
         else
-            grid_.Insert(id, cells);
+            grid_.Insert(id, cells, p.bounds);
         p.cells = cells;
         p.oversize = oversize;
+    } else if (!oversize) {
+        grid_.UpdateBounds(id, cells, p.bounds);
     }
     if (!oversize) gridBounds_.Encapsulate(p.bounds);
 }
@@ -156,9 +167,8 @@ void PhysicsWorld::RefreshAwake() {
 void PhysicsWorld::SyncAll() {
     awake_.clear();
     for (uint32_t id = 1; id < proxies_.size(); ++id) {
-        Proxy& p = proxies_[id];
-        if (!p.live) continue;
-        p.awake = false;
+        if (!proxies_[id].live) continue;
+        proxies_[id].awake = false;
         if (Refresh(id, false)) Wake(id);
     }
     RecomputeGridBounds();
@@ -178,11 +188,6 @@ uint32_t PhysicsWorld::NextStamp() {
     return stamp_;
 }
 
-bool PhysicsWorld::Accepts(const Proxy& p, LayerBits mask) const {
-    const Collider& c = *p.collider;
-    return c.IsActiveAndEnabled() && mask.Contains(c.GetObject().Layer());
-}
-
 // ---------------------------------------------------------------- sphere overlap
 
 std::vector<Collider*> PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask) {
@@ -197,19 +202,17 @@ void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std:
     RefreshAwake();
     Vec3 r{radius, radius, radius};
     Bounds query{center - r, center + r};
-    scratch_.clear();
-    grid_.Gather(grid_.RangeOf(query), scratch_);
-    scratch_.insert(scratch_.end(), oversize_.begin(), oversize_.end());
-    uint32_t stamp = NextStamp();
+    candidates_.clear();
+    bool gridded = grid_.ForEachOverlapping(query, [&](uint32_t id) { candidates_.push_back(id); });
+    for (uint32_t id = 1; !gridded && id < proxies_.size(); ++id)  // wider than the grid's table
+        if (proxies_[id].live && !proxies_[id].oversize && proxies_[id].bounds.Intersects(query)) candidates_.push_back(id);
+    for (uint32_t id : oversize_)
+        if (proxies_[id].bounds.Intersects(query)) candidates_.push_back(id);
     found_.clear();
-    for (uint32_t id : scratch_) {
-        Proxy& p = proxies_[id];
-        if (p.stamp == stamp) continue;
-        p.stamp = stamp;
-        if (!p.bounds.Intersects(query)) continue;
-        if (!p.awake && Refresh(id, false)) Wake(id);
-        if (!Accepts(p, mask) || !OverlapsSphere(p.shape, center, radius)) continue;
-        found_.push_back({p.order, p.collider});
+    for (uint32_t id : candidates_) {
+        const internal::PackedShape& s = packed_[id];
+        if (mask.Contains(s.layer) && OverlapsSphere(s.Unpack(), center, radius))
+            found_.push_back({identity_[id].order, identity_[id].collider});
     }
     std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out.reserve(found_.size());
@@ -223,25 +226,29 @@ std::optional<RaycastHit> PhysicsWorld::TestRay(uint32_t id, Vec3 origin, Vec3 d
     Proxy& p = proxies_[id];
     if (p.stamp == stamp_) return std::nullopt;
     p.stamp = stamp_;
-    if (p.bounds.IntersectRay(Ray{origin, direction}, maxDistance) < 0) return std::nullopt;
-    if (!p.awake && Refresh(id, false)) Wake(id);
-    if (!Accepts(p, mask)) return std::nullopt;
-    auto hit = IntersectRay(p.shape, origin, direction, maxDistance);
+    const internal::PackedShape& s = packed_[id];
+    if (!mask.Contains(s.layer)) return std::nullopt;
+    auto hit = IntersectRay(s.Unpack(), origin, direction, maxDistance);
     if (!hit) return std::nullopt;
-    return RaycastHit{origin + direction * hit->distance, hit->normal, hit->distance, p.collider};
+    return RaycastHit{origin + direction * hit->distance, hit->normal, hit->distance, identity_[id].collider};
 }
 
 template <class Test>
 void PhysicsWorld::ForEachRayCandidate(Vec3 origin, Vec3 direction, const float& reach, Test&& test) {
     RefreshAwake();
     NextStamp();
-    scratch_.assign(oversize_.begin(), oversize_.end());
+    Ray ray{origin, direction};
+    scratch_.clear();
+    for (uint32_t id : oversize_)
+        if (proxies_[id].bounds.IntersectRay(ray, reach) >= 0) scratch_.push_back(id);
     for (uint32_t id : scratch_) test(id);
     float t0 = 0, t1 = reach;
     if (gridBounds_.Empty() || !ClipToBounds(origin, direction, gridBounds_, t0, t1)) return;
-    grid_.WalkRay(origin, direction, t0, t1, [&](const std::vector<uint32_t>& bucket, float tEnter) {
+    grid_.WalkRay(origin, direction, t0, t1, [&](const std::vector<internal::BroadPhaseGrid::Entry>& bucket, float tEnter) {
         if (tEnter > reach) return false;  // nothing in this cell or beyond can be nearer
-        scratch_.assign(bucket.begin(), bucket.end());  // a re-read may move entries between buckets
+        scratch_.clear();  // collected first: a re-read may move entries between buckets
+        for (const auto& e : bucket)
+            if (e.IntersectRay(origin, direction, reach) >= 0) scratch_.push_back(e.id);
         for (uint32_t id : scratch_) test(id);
         return true;
     });
@@ -256,7 +263,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
     ForEachRayCandidate(ray.origin, direction, reach, [&](uint32_t id) {
         auto hit = TestRay(id, ray.origin, direction, reach, mask);
         if (!hit) return;
-        uint64_t order = proxies_[id].order;
+        uint64_t order = identity_[id].order;
         if (best && (hit->distance > best->distance || (hit->distance == best->distance && order > bestOrder))) return;
         best = hit;
         bestOrder = order;
@@ -277,7 +284,7 @@ void PhysicsWorld::RaycastHits(const Ray& ray, float maxDistance, LayerBits mask
     if (!UnitDirection(ray, maxDistance, direction) || mask == LayerBits::Nothing()) return;
     rayHits_.clear();
     ForEachRayCandidate(ray.origin, direction, maxDistance, [&](uint32_t id) {
-        if (auto hit = TestRay(id, ray.origin, direction, maxDistance, mask)) rayHits_.push_back({proxies_[id].order, *hit});
+        if (auto hit = TestRay(id, ray.origin, direction, maxDistance, mask)) rayHits_.push_back({identity_[id].order, *hit});
     });
     std::sort(rayHits_.begin(), rayHits_.end(), [](const auto& a, const auto& b) {
         if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;

@@ -13,6 +13,7 @@
 #include "engine/physics/LayerBits.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/internal/BroadPhaseGrid.h"
+#include "engine/physics/internal/PackedShape.h"
 
 namespace Engine {
 
@@ -20,7 +21,7 @@ namespace Engine {
 class PhysicsWorld : public Service {
 public:
     /// Grid cell edge in world units: a few units per cell suits rooms of units a metre wide.
-    static constexpr float kCellSize = 2.0f;
+    static constexpr float kCellSize = 4.0f;
 
     explicit PhysicsWorld(App& app);
 
@@ -52,16 +53,20 @@ public:
     void MarkEdited(Collider& c);
 
 private:
+    /// What the exact test needs, kept apart from the bookkeeping so a query touches little memory.
+    /// Who a proxy is, read only for the colliders a query reports.
+    struct Identity {
+        uint64_t order = 0;  ///< creation sequence of the collider: the stable query order
+        Collider* collider = nullptr;
+    };
     struct Proxy {
         WorldShape shape;
         Bounds bounds;
-        Collider* collider = nullptr;
         const Transform* transform = nullptr;
-        uint64_t order = 0;  ///< creation sequence of the collider: the stable query order
         uint64_t changeCount = 0;
         ShapeParams params;
         internal::BroadPhaseGrid::CellRange cells;
-        uint32_t stamp = 0;  ///< last query that looked at it (dedupes multi-cell entries)
+        uint32_t stamp = 0;  ///< last ray that looked at it (a ray meets wide entries once per cell)
         bool oversize = false;
         bool awake = false;
         bool live = false;
@@ -71,7 +76,6 @@ private:
     void Place(uint32_t id);
     void Wake(uint32_t id);
     void RefreshAwake();
-    bool Accepts(const Proxy& p, LayerBits mask) const;
     /// Ray test of one proxy (cheap bounds test, re-read, exact test); false when it is skipped.
     std::optional<RaycastHit> TestRay(uint32_t id, Vec3 origin, Vec3 direction, float maxDistance, LayerBits mask);
     /// Runs `test` on every proxy the ray may touch, nearest cells first, until it returns false.
@@ -84,10 +88,13 @@ private:
     LayerBits defaultRayMask_ = ~LayerBits::Of(kIgnoreRaycastLayer);
     internal::BroadPhaseGrid grid_{kCellSize};
     std::vector<Proxy> proxies_;  ///< slot 0 is never used, so a zero slot means "none"
+    std::vector<internal::PackedShape> packed_;  ///< parallel to proxies_: what exact tests read
+    std::vector<Identity> identity_;            ///< parallel to proxies_
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> oversize_;  ///< proxies too wide for the grid, tested by every query
     std::vector<uint32_t> awake_;     ///< proxies re-read by every query (moved lately or new)
     std::vector<uint32_t> scratch_;
+    std::vector<uint32_t> candidates_;
     std::vector<std::pair<uint64_t, Collider*>> found_;    ///< overlap results with their order
     std::vector<std::pair<uint64_t, RaycastHit>> rayHits_;  ///< ray results with their order
     Bounds gridBounds_;  ///< holds every grid proxy's bounds; rays are clipped to it

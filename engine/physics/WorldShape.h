@@ -16,12 +16,13 @@ enum class ShapeKind : uint8_t { Box, Sphere, Capsule };
 /// A solid in world space. Box: `center`, orthonormal `axes`, `halfExtents` along them.
 /// Sphere: `center`, `radius`. Capsule: the segment `center` ± `axes[0]` × `halfLength`, `radius`.
 struct WorldShape {
+    // Sphere and capsule fields first, so their tests read only the start of the record.
     ShapeKind kind = ShapeKind::Sphere;
     Vec3 center;
-    Vec3 axes[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};
-    Vec3 halfExtents;
     float radius = 0;
     float halfLength = 0;
+    Vec3 axes[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};
+    Vec3 halfExtents;
 };
 
 /// Where a ray enters a solid.

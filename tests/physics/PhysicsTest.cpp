@@ -408,13 +408,19 @@ TEST_F(PhysicsTest, ColliderOnInactiveObjectIsNeverFound) {
     EXPECT_EQ(OverlapNames({0, 0, 0}, 1), Strings{"child"});
 }
 
-TEST_F(PhysicsTest, LayerIsReadAtTheMomentOfTheQuery) {
-    auto& s = Sphere("s", {0, 0, 0}, 0.5f, 5);
+TEST_F(PhysicsTest, LayerChangeIsSeenFromTheNextFrameOrAtOnceWhileAwake) {
+    auto& resting = Sphere("resting", {0, 0, 0}, 0.5f, 5);
     NextFrame();
-    EXPECT_EQ(OverlapNames({0, 0, 0}, 1, LayerBits::Of(5)), Strings{"s"});
-    s.GetObject().SetLayer(6);
+    NextFrame();
+    EXPECT_EQ(OverlapNames({0, 0, 0}, 1, LayerBits::Of(5)), Strings{"resting"});
+    resting.GetObject().SetLayer(6);
+    NextFrame();
     EXPECT_EQ(OverlapNames({0, 0, 0}, 1, LayerBits::Of(5)), Strings{});
-    EXPECT_EQ(OverlapNames({0, 0, 0}, 1, LayerBits::Of(6)), Strings{"s"});
+    EXPECT_EQ(OverlapNames({0, 0, 0}, 1, LayerBits::Of(6)), Strings{"resting"});
+
+    auto& fresh = Sphere("fresh", {10, 0, 0}, 0.5f, 5);  // added this frame: awake
+    fresh.GetObject().SetLayer(7);
+    EXPECT_EQ(OverlapNames({10, 0, 0}, 1, LayerBits::Of(7)), Strings{"fresh"});
 }
 
 TEST_F(PhysicsTest, MovedColliderIsFoundAtItsNewPlace) {
@@ -463,13 +469,15 @@ TEST_F(PhysicsTest, MovedColliderIsFoundAtItsNewPlace) {
     }
 }
 
-TEST_F(PhysicsTest, ColliderMovedAwayIsNotFoundAtItsOldPlace) {
+TEST_F(PhysicsTest, ColliderAtRestMovedByCodeIsSeenMovedFromTheNextFrame) {
     auto& s = Sphere("s", {0, 0, 0});
     NextFrame();
-    s.GetTransform().SetPosition({30, 0, 0});  // within the frame, after it rested
+    s.GetTransform().SetPosition({30, 0, 0});  // within the frame, after it rested through its start
+    NextFrame();
     EXPECT_EQ(OverlapNames({0, 0, 0}, 1), Strings{});
     EXPECT_EQ(HitNames({0, 5, 0}, {0, -1, 0}), Strings{});
     EXPECT_EQ(OverlapNames({30, 0, 0}, 1), Strings{"s"});
+    EXPECT_EQ(HitNames({30, 5, 0}, {0, -1, 0}), Strings{"s"});
 }
 
 TEST_F(PhysicsTest, SyncAllPicksUpATeleportWithinTheFrame) {

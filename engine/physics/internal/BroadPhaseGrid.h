@@ -1,6 +1,7 @@
 // BroadPhaseGrid: a uniform grid over the ground plane (x, z). Cells fold onto a fixed table of
 // buckets (cell index modulo the table size), so the world needs no declared bounds; far-apart
 // cells that share a bucket only cost an extra bounds test. Heights are left to the bounds tests.
+// Every bucket entry carries its bounds, so rejecting a candidate reads the bucket and nothing else.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 namespace Engine::internal {
 
-/// Buckets of entry ids keyed by grid cell.
+/// Buckets of entries keyed by grid cell.
 class BroadPhaseGrid {
 public:
     /// Buckets per axis of the folded table (a power of two).
@@ -24,45 +25,74 @@ public:
         constexpr bool operator==(const CellRange&) const = default;
         /// Number of cells covered.
         int64_t Count() const { return int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1); }
+        /// Whether the range fits the table without two cells sharing a bucket.
+        bool FitsTable() const { return x1 - x0 < kBucketsPerAxis && z1 - z0 < kBucketsPerAxis; }
+    };
+    /// One entry of a bucket: the ground-plane bounds of an id and the first cell of its range
+    /// (low 16 bits: ranges and queries are narrower than the table, so that is enough to
+    /// recover the cell relative to a query). 24 bytes, so a bucket scan reads few cache lines.
+    struct Entry {
+        float minX, minZ, maxX, maxZ;
+        uint32_t id;
+        int16_t x0, z0;
+        bool Meets(const Bounds& b) const { return minX <= b.max.x && maxX >= b.min.x && minZ <= b.max.z && maxZ >= b.min.z; }
+        /// Entry distance of the ray into the bounds' ground-plane slab within [0, maxDistance], or −1.
+        float IntersectRay(Vec3 o, Vec3 d, float maxDistance) const {
+            return Bounds{{minX, -kInfinity, minZ}, {maxX, kInfinity, maxZ}}.IntersectRay(Ray{o, d}, maxDistance);
+        }
     };
 
     explicit BroadPhaseGrid(float cellSize);
 
-    float CellSize() const { return cellSize_; }
     /// The cells `b` covers.
     CellRange RangeOf(const Bounds& b) const;
-    void Insert(uint32_t id, const CellRange& range);
+    /// Adds `id` to every cell of `range` (which must fit the table).
+    void Insert(uint32_t id, const CellRange& range, const Bounds& bounds);
     void Remove(uint32_t id, const CellRange& range);
-    /// Appends the ids of every bucket that covers `range`; an id may appear more than once.
-    void Gather(const CellRange& range, std::vector<uint32_t>& out) const;
+    /// New bounds for an entry whose cell range stays `range`.
+    void UpdateBounds(uint32_t id, const CellRange& range, const Bounds& bounds);
 
+    /// Calls `f(id)` once for every entry whose bounds meet `query`; false (and no calls) when
+    /// the query is too wide for the table and the caller must scan instead.
+    template <class F>
+    bool ForEachOverlapping(const Bounds& query, F&& f) const;
     /// Walks the cells crossed by `origin + direction × t`, t in [t0, t1] (finite), nearest
-    /// first, calling `visit(bucket, tEnter)`; `visit` returns false to stop the walk.
+    /// first, calling `visit(bucket, tEnter)`; `visit` returns false to stop the walk. An entry
+    /// that spans several cells is met once per cell.
     template <class Visit>
     void WalkRay(Vec3 origin, Vec3 direction, float t0, float t1, Visit&& visit) const;
 
 private:
     int32_t CellOf(float v) const;
-    const std::vector<uint32_t>& Bucket(int32_t x, int32_t z) const {
-        return buckets_[size_t(x & (kBucketsPerAxis - 1)) + size_t(z & (kBucketsPerAxis - 1)) * kBucketsPerAxis];
-    }
-    std::vector<uint32_t>& Bucket(int32_t x, int32_t z) {
-        return buckets_[size_t(x & (kBucketsPerAxis - 1)) + size_t(z & (kBucketsPerAxis - 1)) * kBucketsPerAxis];
+    size_t BucketIndex(int32_t x, int32_t z) const {
+        return size_t(x & (kBucketsPerAxis - 1)) + size_t(z & (kBucketsPerAxis - 1)) * kBucketsPerAxis;
     }
     template <class F>
-    static void ForEachCell(const CellRange& r, F&& f);
+    static void ForEachCell(const CellRange& r, F&& f) {
+        for (int32_t z = r.z0; z <= r.z1; ++z)
+            for (int32_t x = r.x0; x <= r.x1; ++x) f(x, z);
+    }
 
     float cellSize_;
     float inverseCellSize_;
-    std::vector<std::vector<uint32_t>> buckets_;
+    std::vector<std::vector<Entry>> buckets_;
 };
 
 template <class F>
-void BroadPhaseGrid::ForEachCell(const CellRange& r, F&& f) {
-    // A range wider than the table would visit buckets twice: walk each bucket once instead.
-    int32_t x1 = std::min(r.x1, r.x0 + kBucketsPerAxis - 1), z1 = std::min(r.z1, r.z0 + kBucketsPerAxis - 1);
-    for (int32_t z = r.z0; z <= z1; ++z)
-        for (int32_t x = r.x0; x <= x1; ++x) f(x, z);
+bool BroadPhaseGrid::ForEachOverlapping(const Bounds& query, F&& f) const {
+    CellRange q = RangeOf(query);
+    if (!q.FitsTable()) return false;
+    ForEachCell(q, [&](int32_t x, int32_t z) {
+        for (const Entry& e : buckets_[BucketIndex(x, z)]) {
+            // Report an entry only from the first cell it shares with the query: no duplicates,
+            // and entries of far cells folded onto this bucket fail the bounds test.
+            int32_t x0 = q.x0 + int16_t(uint16_t(e.x0) - uint16_t(q.x0));
+            int32_t z0 = q.z0 + int16_t(uint16_t(e.z0) - uint16_t(q.z0));
+            if (std::max(x0, q.x0) != x || std::max(z0, q.z0) != z) continue;
+            if (e.Meets(query)) f(e.id);
+        }
+    });
+    return true;
 }
 
 template <class Visit>
@@ -90,7 +120,7 @@ void BroadPhaseGrid::WalkRay(Vec3 origin, Vec3 direction, float t0, float t1, Vi
     int64_t budget = int64_t(span * (std::fabs(direction.x) + std::fabs(direction.z))) + 4;
     float tEnter = t0;
     while (budget-- > 0) {
-        if (!visit(Bucket(x, z), tEnter)) return;
+        if (!visit(buckets_[BucketIndex(x, z)], tEnter)) return;
         if (tNextX < tNextZ) {
             if (tNextX > t1) return;
             x += stepX;
