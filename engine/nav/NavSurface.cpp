@@ -10,6 +10,13 @@ void NavSurface::OnCreate() {
     if (App* app = App::Current()) app->GetService<NavWorld>().RegisterSurface(*this);
 }
 
+void NavSurface::OnEnable() {
+    if (App* app = App::Current())
+        if (auto* world = app->FindService<NavWorld>()) world->MarkSurfacesChanged();
+}
+
+void NavSurface::OnDisable() { OnEnable(); }
+
 void NavSurface::OnDestroy() {
     if (App* app = App::Current())
         if (auto* world = app->FindService<NavWorld>()) world->UnregisterSurface(*this);

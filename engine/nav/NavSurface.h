@@ -14,6 +14,8 @@ public:
     Vec3 size{1, 1, 1};    ///< box size in local space; x and z must be positive
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 };
 

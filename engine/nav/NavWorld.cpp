@@ -109,9 +109,17 @@ NavStats NavWorld::Stats() const {
 
 // ---------------------------------------------------------------- registration
 
-void NavWorld::RegisterSurface(NavSurface& surface) { impl_->surfaces.push_back(&surface); }
+void NavWorld::RegisterSurface(NavSurface& surface) {
+    impl_->surfaces.push_back(&surface);
+    impl_->surfacesChanged = true;
+}
 
-void NavWorld::UnregisterSurface(NavSurface& surface) { std::erase(impl_->surfaces, &surface); }
+void NavWorld::UnregisterSurface(NavSurface& surface) {
+    std::erase(impl_->surfaces, &surface);
+    impl_->surfacesChanged = true;
+}
+
+void NavWorld::MarkSurfacesChanged() { impl_->surfacesChanged = true; }
 
 void NavWorld::RegisterObstacle(NavObstacle& obstacle) {
     ObstacleEntry entry;
@@ -153,7 +161,7 @@ std::vector<float> NavWorld::Impl::SurfaceSignature() const {
 
 void NavWorld::RebuildIfChanged() {
     Impl& m = *impl_;
-    if (!m.settingsChanged && m.SurfaceSignature() == m.builtSignature) return;
+    if (!m.settingsChanged && !m.surfacesChanged && m.SurfaceSignature() == m.builtSignature) return;
     Rebuild();
 }
 
@@ -176,6 +184,7 @@ void NavWorld::Impl::Rebuild() {
         if (a->hasPath_) replan.emplace_back(a, a->destination_);
     m.TearDown();
     m.settingsChanged = false;
+    m.surfacesChanged = false;
     m.builtSignature = m.SurfaceSignature();
     m.buildError.clear();
     ++m.meshVersion;
@@ -242,9 +251,10 @@ void NavWorld::Impl::BuildMesh() {
     const int tilesZ = std::max(1, static_cast<int>(std::ceil((floors.max.z - floors.min.z) / tileWorldSize)));
 
     std::vector<CompressedLayer> layers;
+    TileLayerReuse reuse;
     for (int tz = 0; tz < tilesZ; ++tz)
         for (int tx = 0; tx < tilesX; ++tx)
-            if (!BuildTileLayers(ctx, compressor, floors, cfg, tx, tz, layers)) {
+            if (!BuildTileLayers(ctx, compressor, floors, cfg, tx, tz, layers, reuse)) {
                 for (auto& l : layers) dtFree(l.data);
                 throw Error(ErrorKind::Data, Format("Navigation build of scene '{0}' ran out of memory at tile ({1}, {2}); "
                                                     "raise NavSettings.cellSize",
@@ -323,7 +333,7 @@ void NavWorld::Impl::BuildMesh() {
 
 void NavWorld::Impl::RequireMesh() {
     // Called from queries: a floor added this frame is built now rather than at the next start pass.
-    if (settingsChanged || SurfaceSignature() != builtSignature) Rebuild();
+    if (settingsChanged || surfacesChanged) Rebuild();
     if (mesh) return;
     throw Error(ErrorKind::Data, buildError.empty() ? NoFloorMessage() : buildError);
 }

@@ -47,7 +47,8 @@ public:
     std::optional<Vec3> NearestSurfacePoint(Vec3 p, float maxDistance);
 
     /// Builds the mesh when floors (or settings) changed since the last build; runs before every
-    /// start pass, and before queries.
+    /// start pass. Queries rebuild first only for floors added, removed, enabled or disabled
+    /// (a moved or resized floor waits for the next frame).
     void RebuildIfChanged();
     /// Builds the mesh now from the enabled floors and obstacles; throws a data error naming the
     /// scene or object when the floors give no walkable surface.
@@ -62,6 +63,8 @@ public:
     // Registration by the components.
     void RegisterSurface(NavSurface& surface);
     void UnregisterSurface(NavSurface& surface);
+    /// A floor was enabled or disabled: the next query rebuilds without waiting for the frame.
+    void MarkSurfacesChanged();
     void RegisterObstacle(NavObstacle& obstacle);
     void UnregisterObstacle(NavObstacle& obstacle);
     void AddAgent(NavAgent& agent);

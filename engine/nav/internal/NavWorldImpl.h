@@ -49,6 +49,7 @@ struct NavWorld::Impl {
     App& app;
     NavSettings settings;
     bool settingsChanged = true;
+    bool surfacesChanged = false;
     rcContext ctx{false};
     NavInternal::PassThroughCompressor compressor;
     NavInternal::LinearTileAlloc tileAlloc;

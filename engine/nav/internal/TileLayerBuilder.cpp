@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace Engine::NavInternal {
@@ -17,15 +18,66 @@ struct HeightfieldDeleter {
 };
 
 Vec3 Cross3(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+/// Every span of the heightfield, column by column, as (count, then min, max, area per span).
+std::vector<uint32_t> VoxelsOf(const rcHeightfield& hf) {
+    std::vector<uint32_t> v;
+    v.reserve(static_cast<size_t>(hf.width * hf.height) * 4);
+    for (int i = 0; i < hf.width * hf.height; ++i) {
+        const size_t countAt = v.size();
+        v.push_back(0);
+        for (const rcSpan* s = hf.spans[i]; s; s = s->next) {
+            v.push_back(s->smin | (static_cast<uint32_t>(s->smax) << 16));
+            v.push_back(s->area);
+            ++v[countAt];
+        }
+    }
+    return v;
+}
+
+size_t HashOf(const std::vector<uint32_t>& v) {
+    size_t h = 1469598103934665603ull;
+    for (uint32_t x : v) h = (h ^ x) * 1099511628211ull;
+    return h;
+}
+
+/// Copies the layers of an earlier tile, moved to tile (tx, tz).
+bool CopyLayers(const TileLayerReuse::Entry& from, int tx, int tz, float tileWorld, std::vector<CompressedLayer>& out) {
+    const float dx = static_cast<float>(tx - from.tx) * tileWorld, dz = static_cast<float>(tz - from.tz) * tileWorld;
+    for (size_t i = 0; i < from.layerCount; ++i) {
+        const CompressedLayer& src = out[from.firstLayer + i];
+        CompressedLayer copy{static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(src.size), DT_ALLOC_PERM)), src.size};
+        if (!copy.data) return false;
+        std::memcpy(copy.data, src.data, static_cast<size_t>(src.size));
+        auto* header = reinterpret_cast<dtTileCacheLayerHeader*>(copy.data);
+        header->tx = tx;
+        header->ty = tz;
+        header->bmin[0] += dx, header->bmax[0] += dx;
+        header->bmin[2] += dz, header->bmax[2] += dz;
+        out.push_back(copy);
+    }
+    return true;
+}
 }  // namespace
 
 void FloorTriangles::AddBox(const Vec3 (&c)[8]) {
+    Vec3 lo = c[0], hi = c[0];
+    for (const Vec3& p : c) lo = Min(lo, p), hi = Max(hi, p);
+    min = Min(min, lo);
+    max = Max(max, hi);
+    // Square to the axes when every corner sits on the bounds in each axis.
+    const float eps = 1e-4f * std::max(1.0f, (hi - lo).Length());
+    bool square = true;
+    for (const Vec3& p : c)
+        for (int k = 0; k < 3; ++k) square = square && (std::fabs(p[k] - lo[k]) <= eps || std::fabs(p[k] - hi[k]) <= eps);
+    if (square) {
+        axisBoxes.push_back({lo, hi});
+        return;
+    }
     const int base = static_cast<int>(verts.size() / 3);
     Vec3 mid{};
     for (const Vec3& p : c) {
         verts.insert(verts.end(), {p.x, p.y, p.z});
-        min = Min(min, p);
-        max = Max(max, p);
         mid += p * 0.125f;
     }
     // Faces as corner quads; each is wound so its normal points out of the box, whatever the
@@ -64,7 +116,8 @@ void FloorTriangles::MarkWalkable(float maxSlopeDegrees) {
 }
 
 bool BuildTileLayers(rcContext& ctx, dtTileCacheCompressor& compressor, const FloorTriangles& floors,
-                     const TileVoxelConfig& cfg, int tx, int tz, std::vector<CompressedLayer>& out) {
+                     const TileVoxelConfig& cfg, int tx, int tz, std::vector<CompressedLayer>& out,
+                     TileLayerReuse& reuse) {
     const int border = cfg.BorderSize();
     const int cells = cfg.tileSize + border * 2;
     const float tileWorld = cfg.TileWorldSize();
@@ -76,6 +129,24 @@ bool BuildTileLayers(rcContext& ctx, dtTileCacheCompressor& compressor, const Fl
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> hf(rcAllocHeightfield());
     if (!hf || !rcCreateHeightfield(&ctx, *hf, cells, cells, bmin, bmax, cfg.cellSize, cfg.cellHeight)) return false;
     bool any = false;
+    const float ics = 1.0f / cfg.cellSize, ich = 1.0f / cfg.cellHeight;
+    for (const auto& box : floors.axisBoxes) {
+        // The cells the box covers (any overlap counts, as in Recast's rasteriser), as one solid
+        // walkable column each from its bottom to its top.
+        const int x0 = std::max(0, static_cast<int>(std::floor((box.min.x - bmin[0]) * ics + 1e-3f)));
+        const int x1 = std::min(cells - 1, static_cast<int>(std::ceil((box.max.x - bmin[0]) * ics - 1e-3f)) - 1);
+        const int z0 = std::max(0, static_cast<int>(std::floor((box.min.z - bmin[2]) * ics + 1e-3f)));
+        const int z1 = std::min(cells - 1, static_cast<int>(std::ceil((box.max.z - bmin[2]) * ics - 1e-3f)) - 1);
+        if (x0 > x1 || z0 > z1) continue;
+        const int smin = std::clamp(static_cast<int>(std::floor((box.min.y - bmin[1]) * ich)), 0, RC_SPAN_MAX_HEIGHT);
+        const int smax = std::clamp(static_cast<int>(std::ceil((box.max.y - bmin[1]) * ich)), smin + 1, RC_SPAN_MAX_HEIGHT);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                if (!rcAddSpan(&ctx, *hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax),
+                               RC_WALKABLE_AREA, cfg.walkableClimb))
+                    return false;
+        any = true;
+    }
     for (int i = 0; i < floors.TriangleCount(); ++i) {
         const float* b = &floors.bounds[i * 4];
         if (b[0] > bmax[0] || b[2] < bmin[0] || b[1] > bmax[2] || b[3] < bmin[2]) continue;
@@ -86,6 +157,12 @@ bool BuildTileLayers(rcContext& ctx, dtTileCacheCompressor& compressor, const Fl
         any = true;
     }
     if (!any) return true;  // no floor over this tile
+
+    std::vector<uint32_t> voxels = VoxelsOf(*hf);
+    const size_t hash = HashOf(voxels);
+    for (const auto& e : reuse.entries)
+        if (e.hash == hash && e.voxels == voxels) return CopyLayers(e, tx, tz, tileWorld, out);
+    const size_t firstLayer = out.size();
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
@@ -122,6 +199,7 @@ bool BuildTileLayers(rcContext& ctx, dtTileCacheCompressor& compressor, const Fl
             return false;
         out.push_back(compressed);
     }
+    reuse.entries.push_back({hash, std::move(voxels), tx, tz, firstLayer, out.size() - firstLayer});
     return true;
 }
 

@@ -2,6 +2,8 @@
 // is voxelised into the compressed height layers the Detour tile cache keeps and rebuilds.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <DetourTileCacheBuilder.h>
@@ -11,15 +13,21 @@
 
 namespace Engine::NavInternal {
 
-/// World triangles of every floor box, with their walkable marks and horizontal bounds.
+/// The world geometry of every floor box: boxes that lie square to the world axes are kept as
+/// boxes (voxelised as solid columns, much faster than rasterising their big triangles); the
+/// others become triangles with walkable marks and horizontal bounds.
 struct FloorTriangles {
+    struct AxisBox {
+        Vec3 min, max;
+    };
+    std::vector<AxisBox> axisBoxes;
     std::vector<float> verts;           ///< x, y, z per vertex
     std::vector<int> tris;              ///< three vertex indices per triangle
     std::vector<unsigned char> areas;   ///< RC_WALKABLE_AREA or RC_NULL_AREA per triangle
     std::vector<float> bounds;          ///< min x, min z, max x, max z per triangle
     Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
 
-    /// Adds the 12 triangles of a box given by its 8 world corners (corner i has bits x, y, z).
+    /// Adds a box given by its 8 world corners (corner i has bits x, y, z).
     void AddBox(const Vec3 (&corners)[8]);
     /// Marks triangles walkable when they face up no steeper than `maxSlopeDegrees`.
     void MarkWalkable(float maxSlopeDegrees);
@@ -34,7 +42,7 @@ struct TileVoxelConfig {
     int walkableHeight, walkableClimb, walkableRadius;  ///< in cells
     float maxSlope;       ///< degrees
     float maxY;           ///< top of the voxel column
-    int BorderSize() const { return walkableRadius + 3; }
+    int BorderSize() const { return walkableRadius + 3; }  ///< erosion reach plus the cells layer portals need
     float TileWorldSize() const { return static_cast<float>(tileSize) * cellSize; }
 };
 
@@ -44,8 +52,22 @@ struct CompressedLayer {
     int size = 0;
 };
 
-/// Builds the compressed layers of tile (tx, tz); returns false when Recast runs out of memory.
+/// Tiles voxelised so far in one build, by their voxels: a tile whose voxels match an earlier
+/// one's (the inside of a flat floor) gets copies of that tile's layers instead of a new build.
+struct TileLayerReuse {
+    struct Entry {
+        size_t hash;
+        std::vector<uint32_t> voxels;
+        int tx, tz;
+        size_t firstLayer, layerCount;  ///< range of `out` the tile produced
+    };
+    std::vector<Entry> entries;
+};
+
+/// Builds the compressed layers of tile (tx, tz), appending them to `out`; returns false when
+/// Recast runs out of memory.
 bool BuildTileLayers(rcContext& ctx, dtTileCacheCompressor& compressor, const FloorTriangles& floors,
-                     const TileVoxelConfig& cfg, int tx, int tz, std::vector<CompressedLayer>& out);
+                     const TileVoxelConfig& cfg, int tx, int tz, std::vector<CompressedLayer>& out,
+                     TileLayerReuse& reuse);
 
 }  // namespace Engine::NavInternal
