@@ -1,0 +1,112 @@
+// The `orvekin` binary end to end: exit codes, the events file, determinism, save folder writes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TempResources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string stderrText;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+RunResult RunOrvekin(const std::string& args, const fs::path& workDir) {
+    fs::path err = workDir / "stderr.txt";
+    std::string cmd = Quote(ORVEKIN_BINARY) + " " + args + " 2>" + Quote(err.string()) + " >/dev/null";
+    int status = std::system(cmd.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.stderrText = s.str();
+    return r;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(RunnerProcessTest, HeadlessRunWritesTheEventsFileAndExitsZero) {
+    TestSupport::TempResources dir;
+    fs::path events = dir.Root() / "f.jsonl";
+    RunResult r = RunOrvekin("--headless --scene Game --frames 60 --events " + Quote(events.string()) + " --save-dir " +
+                          Quote((dir.Root() / "save").string()),
+                      dir.Root());
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string text = Slurp(events);
+    EXPECT_NE(text.find(R"({"frame":0,"kind":"scene_load")"), std::string::npos);
+    EXPECT_NE(text.find(R"("kind":"level_load")"), std::string::npos);
+    // Everything the run wrote is in the save folder it was given.
+    EXPECT_TRUE(fs::exists(dir.Root() / "save" / "prefs.json"));
+}
+
+struct ExitCase {
+    const char* args;
+    int code;
+    const char* fragment;
+};
+
+class RunnerExitTest : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(RunnerExitTest, PrintsOneLineAndExitsWithTheRightCode) {
+    TestSupport::TempResources dir;
+    RunResult r = RunOrvekin(std::string(GetParam().args) + " --save-dir " + Quote(dir.Root().string()), dir.Root());
+    EXPECT_EQ(r.exitCode, GetParam().code);
+    EXPECT_NE(r.stderrText.find(GetParam().fragment), std::string::npos) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RunnerExitTest,
+                         ::testing::Values(ExitCase{"--frames x", 2, "--frames"}, ExitCase{"--headless --dt soon", 2, "--dt expects a number"},
+                                           ExitCase{"--headless --platform pc", 2, "--platform"},
+                                           ExitCase{"--headless --frames 1 --set Settings/GeneralSettings:nope=1", 3, "nope"},
+                                           ExitCase{"--headless --frames 1 --resources /nonexistent-folder", 3, "/nonexistent-folder"}));
+
+TEST(RunnerProcessTest, BrokenDataFileExitsThreeNamingTheFile) {
+    TestSupport::TempResources res;
+    fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
+    res.Write("levels/Courtyard.json", R"({"name": "Courtyard", "components": [{"type": "Orvekin.Gameplay.Level", "timeBurst": "yes"}]})");
+    RunResult r = RunOrvekin("--headless --frames 5 --resources " + Quote(res.Root().string()) + " --save-dir " +
+                          Quote((res.Root() / "save").string()),
+                      res.Root());
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.stderrText.find("levels/Courtyard.json"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("timeBurst"), std::string::npos) << r.stderrText;
+}
+
+TEST(RunnerProcessTest, SameFlagsSeedAndScriptGiveTheSameEventsFile) {
+    TestSupport::TempResources dir;
+    dir.Write("tap.jsonl", R"({"frame":10,"type":"down","x":540,"y":900}
+{"frame":12,"type":"move","x":560,"y":950}
+{"frame":14,"type":"up","x":560,"y":950}
+)");
+    std::string outputs[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::path events = dir.Root() / ("run" + std::to_string(i) + ".jsonl");
+        RunResult r = RunOrvekin("--headless --frames 120 --seed 7 --observe 30 --script " + Quote((dir.Root() / "tap.jsonl").string()) +
+                              " --events " + Quote(events.string()) + " --save-dir " +
+                              Quote((dir.Root() / ("save" + std::to_string(i))).string()),
+                          dir.Root());
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        outputs[i] = Slurp(events);
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+}  // namespace
