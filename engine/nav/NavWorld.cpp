@@ -188,6 +188,12 @@ void NavWorld::Impl::Rebuild() {
     m.builtSignature = m.SurfaceSignature();
     m.buildError.clear();
     ++m.meshVersion;
+    if (m.builtSignature.empty()) {
+        // No floor: only an error once an agent or a query needs the surface.
+        m.buildError = m.NoFloorMessage();
+        for (NavAgent* a : m.agents) a->hasPath_ = false;
+        return;
+    }
     try {
         m.BuildMesh();
     } catch (const std::exception& e) {

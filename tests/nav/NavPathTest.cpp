@@ -144,6 +144,16 @@ TEST_F(NavPaths, NoFloorIsADataErrorNamingTheScene) {
     EXPECT_THROW(nav.NearestSurfacePoint({0, 0, 0}, 1), Error);
 }
 
+TEST_F(NavPaths, NoFloorIsNoErrorUntilSomethingNeedsTheSurface) {
+    AddWall(app, nullptr, "LoneWall", {0, 1, 0}, {4, 2, 0.4f});
+    Run(0.5f);
+    EXPECT_EQ(logs.Count(LogLevel::Error), 0);
+    AddAgent(app, "Walker", {0, 0, 3});
+    Run(0.5f);
+    EXPECT_EQ(logs.Count(LogLevel::Error, "NavAgent on 'Walker' has no surface to stand on"), 1);
+    EXPECT_EQ(logs.Count(LogLevel::Error), 1);
+}
+
 struct BrokenFloorCase {
     const char* name;
     Vec3 size;
