@@ -45,4 +45,27 @@ void BroadPhaseGrid::UpdateBounds(uint32_t id, const CellRange& range, const Bou
     });
 }
 
+bool BroadPhaseGrid::GatherOverlapping(const Bounds& query, std::vector<uint32_t>& out) const {
+    CellRange q = RangeOf(query);
+    if (!q.FitsTable()) return false;
+    ForEachCell(q, [&](int32_t x, int32_t z) {
+        const auto& bucket = buckets_[BucketIndex(x, z)];
+        size_t n = out.size();
+        out.resize(n + bucket.size());
+        uint32_t* slot = out.data() + n;
+        for (const Entry& e : bucket) {
+            // Report an entry only from the first cell it shares with the query: no duplicates,
+            // and entries of far cells folded onto this bucket fail the bounds test. Written
+            // without branches, since which entries pass is unpredictable.
+            int32_t x0 = q.x0 + int16_t(uint16_t(e.x0) - uint16_t(q.x0));
+            int32_t z0 = q.z0 + int16_t(uint16_t(e.z0) - uint16_t(q.z0));
+            bool take = (std::max(x0, q.x0) == x) & (std::max(z0, q.z0) == z) & e.Meets(query);
+            *slot = e.id;
+            slot += take;
+        }
+        out.resize(size_t(slot - out.data()));
+    });
+    return true;
+}
+
 }  // namespace Engine::internal

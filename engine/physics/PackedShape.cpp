@@ -1,6 +1,7 @@
 // PackedShape: orthonormal box axes to a quaternion and back.
 #include "engine/physics/internal/PackedShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::internal {
@@ -29,6 +30,13 @@ Quat AxesToQuat(const Vec3 a[3]) {
     return q.Normalized();
 }
 
+// `v` turned by the inverse of the unit quaternion `q`, written out (v + 2w(u×v) + 2u×(u×v) with u = −q.xyz).
+Vec3 TurnBack(const Quat& q, Vec3 v) {
+    Vec3 u{-q.x, -q.y, -q.z};
+    Vec3 t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
+
 }  // namespace
 
 PackedShape PackedShape::Pack(const WorldShape& s, int layer) {
@@ -44,6 +52,29 @@ PackedShape PackedShape::Pack(const WorldShape& s, int layer) {
     return p;
 }
 
+bool PackedShape::OverlapsSphere(Vec3 ballCenter, float ballRadius) const {
+    Vec3 rel = ballCenter - center;
+    switch (kind) {
+        case ShapeKind::Sphere: {
+            float r = radius + ballRadius;
+            return rel.SqrLength() <= r * r;
+        }
+        case ShapeKind::Capsule: {
+            float r = radius + ballRadius;
+            Vec3 q = axis * std::clamp(Dot(rel, axis), -halfLength, halfLength);
+            return (rel - q).SqrLength() <= r * r;
+        }
+        case ShapeKind::Box: {
+            // Distance from the box in its own frame: the ball centre turned by the inverse rotation.
+            Vec3 local = TurnBack(rotation, rel);
+            Vec3 outside{std::max(std::fabs(local.x) - halfExtents.x, 0.0f), std::max(std::fabs(local.y) - halfExtents.y, 0.0f),
+                         std::max(std::fabs(local.z) - halfExtents.z, 0.0f)};
+            return outside.SqrLength() <= ballRadius * ballRadius;
+        }
+    }
+    return false;
+}
+
 WorldShape PackedShape::Unpack() const {
     WorldShape s;
     s.kind = kind;
@@ -52,9 +83,11 @@ WorldShape PackedShape::Unpack() const {
     s.halfLength = halfLength;
     s.halfExtents = halfExtents;
     if (kind == ShapeKind::Box) {
-        s.axes[0] = rotation * Vec3::Right();
-        s.axes[1] = rotation * Vec3::Up();
-        s.axes[2] = rotation * Vec3::Forward();
+        // The columns of the rotation matrix, written out: this runs for every box candidate.
+        const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+        s.axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
+        s.axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
+        s.axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
     } else {
         s.axes[0] = axis;
     }

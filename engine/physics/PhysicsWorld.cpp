@@ -77,6 +77,7 @@ void PhysicsWorld::Register(Collider& c) {
     p.changeCount = p.transform->ChangeCount();
     p.params = c.Params();
     p.live = true;
+    p.fresh = true;
     c.world_ = this;
     c.proxy_ = id;
     ++liveCount_;
@@ -103,6 +104,7 @@ void PhysicsWorld::Unregister(Collider& c) {
 void PhysicsWorld::MarkEdited(Collider& c) {
     if (c.world_ != this) return;
     Refresh(c.proxy_, true);
+    proxies_[c.proxy_].fresh = true;
     Wake(c.proxy_);
 }
 
@@ -160,15 +162,22 @@ void PhysicsWorld::Wake(uint32_t id) {
 }
 
 void PhysicsWorld::RefreshAwake() {
-    for (uint32_t id : awake_)
-        if (proxies_[id].live && proxies_[id].awake) Refresh(id, false);
+    // Moving colliders only need their transform compared; fresh ones their fields as well.
+    for (uint32_t id : awake_) {
+        const Proxy& p = proxies_[id];
+        if (!p.live || !p.awake) continue;
+        if (p.fresh)
+            Refresh(id, false);
+        else if (p.transform->ChangeCount() != p.changeCount)
+            Refresh(id, true);
+    }
 }
 
 void PhysicsWorld::SyncAll() {
     awake_.clear();
     for (uint32_t id = 1; id < proxies_.size(); ++id) {
         if (!proxies_[id].live) continue;
-        proxies_[id].awake = false;
+        proxies_[id].awake = proxies_[id].fresh = false;
         if (Refresh(id, false)) Wake(id);
     }
     RecomputeGridBounds();
@@ -203,7 +212,7 @@ void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std:
     Vec3 r{radius, radius, radius};
     Bounds query{center - r, center + r};
     candidates_.clear();
-    bool gridded = grid_.ForEachOverlapping(query, [&](uint32_t id) { candidates_.push_back(id); });
+    bool gridded = grid_.GatherOverlapping(query, candidates_);
     for (uint32_t id = 1; !gridded && id < proxies_.size(); ++id)  // wider than the grid's table
         if (proxies_[id].live && !proxies_[id].oversize && proxies_[id].bounds.Intersects(query)) candidates_.push_back(id);
     for (uint32_t id : oversize_)
@@ -211,7 +220,7 @@ void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std:
     found_.clear();
     for (uint32_t id : candidates_) {
         const internal::PackedShape& s = packed_[id];
-        if (mask.Contains(s.layer) && OverlapsSphere(s.Unpack(), center, radius))
+        if (mask.Contains(s.layer) && s.OverlapsSphere(center, radius))
             found_.push_back({identity_[id].order, identity_[id].collider});
     }
     std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

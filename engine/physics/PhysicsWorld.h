@@ -68,7 +68,8 @@ private:
         internal::BroadPhaseGrid::CellRange cells;
         uint32_t stamp = 0;  ///< last ray that looked at it (a ray meets wide entries once per cell)
         bool oversize = false;
-        bool awake = false;
+        bool awake = false;  ///< re-read by every query: moved at the last check, or fresh
+        bool fresh = false;  ///< added or edited since the frame began: its fields may still change
         bool live = false;
     };
 

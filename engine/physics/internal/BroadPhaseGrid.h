@@ -35,7 +35,10 @@ public:
         float minX, minZ, maxX, maxZ;
         uint32_t id;
         int16_t x0, z0;
-        bool Meets(const Bounds& b) const { return minX <= b.max.x && maxX >= b.min.x && minZ <= b.max.z && maxZ >= b.min.z; }
+        /// Whether the ground-plane bounds meet those of `b` (without branches: it runs per entry).
+        bool Meets(const Bounds& b) const {
+            return (minX <= b.max.x) & (maxX >= b.min.x) & (minZ <= b.max.z) & (maxZ >= b.min.z);
+        }
         /// Entry distance of the ray into the bounds' ground-plane slab within [0, maxDistance], or −1.
         float IntersectRay(Vec3 o, Vec3 d, float maxDistance) const {
             return Bounds{{minX, -kInfinity, minZ}, {maxX, kInfinity, maxZ}}.IntersectRay(Ray{o, d}, maxDistance);
@@ -52,10 +55,9 @@ public:
     /// New bounds for an entry whose cell range stays `range`.
     void UpdateBounds(uint32_t id, const CellRange& range, const Bounds& bounds);
 
-    /// Calls `f(id)` once for every entry whose bounds meet `query`; false (and no calls) when
-    /// the query is too wide for the table and the caller must scan instead.
-    template <class F>
-    bool ForEachOverlapping(const Bounds& query, F&& f) const;
+    /// Appends to `out` the id of every entry whose bounds meet `query`, once each; false (and
+    /// nothing appended) when the query is too wide for the table and the caller must scan instead.
+    bool GatherOverlapping(const Bounds& query, std::vector<uint32_t>& out) const;
     /// Walks the cells crossed by `origin + direction × t`, t in [t0, t1] (finite), nearest
     /// first, calling `visit(bucket, tEnter)`; `visit` returns false to stop the walk. An entry
     /// that spans several cells is met once per cell.
@@ -77,23 +79,6 @@ private:
     float inverseCellSize_;
     std::vector<std::vector<Entry>> buckets_;
 };
-
-template <class F>
-bool BroadPhaseGrid::ForEachOverlapping(const Bounds& query, F&& f) const {
-    CellRange q = RangeOf(query);
-    if (!q.FitsTable()) return false;
-    ForEachCell(q, [&](int32_t x, int32_t z) {
-        for (const Entry& e : buckets_[BucketIndex(x, z)]) {
-            // Report an entry only from the first cell it shares with the query: no duplicates,
-            // and entries of far cells folded onto this bucket fail the bounds test.
-            int32_t x0 = q.x0 + int16_t(uint16_t(e.x0) - uint16_t(q.x0));
-            int32_t z0 = q.z0 + int16_t(uint16_t(e.z0) - uint16_t(q.z0));
-            if (std::max(x0, q.x0) != x || std::max(z0, q.z0) != z) continue;
-            if (e.Meets(query)) f(e.id);
-        }
-    });
-    return true;
-}
 
 template <class Visit>
 void BroadPhaseGrid::WalkRay(Vec3 origin, Vec3 direction, float t0, float t1, Visit&& visit) const {

@@ -22,6 +22,8 @@ struct alignas(64) PackedShape {
 
     static PackedShape Pack(const WorldShape& s, int layer);
     WorldShape Unpack() const;
+    /// Whether the solid and the ball share a point, read straight from the packed fields.
+    bool OverlapsSphere(Vec3 ballCenter, float ballRadius) const;
 };
 static_assert(sizeof(PackedShape) == 64, "a packed shape must stay one cache line");
 
