@@ -76,7 +76,9 @@ TEST_P(BrokenCatalogueTest, NamesTheFieldAndUsesTheNearestValidValue) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error, "Settings/Probe"), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, c.field), 1);
-    if (c.count > 0) EXPECT_EQ(s->GetLevelIndex(c.levelNumber), c.expectedIndex);
+    if (c.count > 0) {
+        EXPECT_EQ(s->GetLevelIndex(c.levelNumber), c.expectedIndex);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Invariant, BrokenCatalogueTest,
