@@ -41,7 +41,7 @@ struct Level {
         colliders.push_back(floor.GetComponent<Collider>());
         const float h = kLevelSize / 2;
         for (int i = 1; i < count; ++i) {
-            Object& o = app.CreateObject("c" + std::to_string(i));
+            Object& o = app.CreateObject(std::string("c").append(std::to_string(i)));
             o.SetLayer(i % 4);
             o.GetTransform().SetPosition({Uniform(-h, h), Uniform(0, 1), Uniform(-h, h)});
             switch (i % 3) {

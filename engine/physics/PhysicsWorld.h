@@ -20,7 +20,7 @@ namespace Engine {
 /// Every enabled collider of the App, kept in a broad-phase grid, and the queries over them.
 class PhysicsWorld : public Service {
 public:
-    /// Grid cell edge in world units: a few units per cell suits rooms of units a metre wide.
+    /// Grid cell edge in world units: a few metres per cell suits rooms of units a metre wide.
     static constexpr float kCellSize = 4.0f;
 
     explicit PhysicsWorld(App& app);
@@ -53,12 +53,12 @@ public:
     void MarkEdited(Collider& c);
 
 private:
-    /// What the exact test needs, kept apart from the bookkeeping so a query touches little memory.
     /// Who a proxy is, read only for the colliders a query reports.
     struct Identity {
         uint64_t order = 0;  ///< creation sequence of the collider: the stable query order
         Collider* collider = nullptr;
     };
+    /// The bookkeeping of one registered collider (queries read the packed shape instead).
     struct Proxy {
         WorldShape shape;
         Bounds bounds;
@@ -77,10 +77,10 @@ private:
     void Place(uint32_t id);
     void Wake(uint32_t id);
     void RefreshAwake();
-    /// Ray test of one proxy (cheap bounds test, re-read, exact test); false when it is skipped.
+    /// Exact ray test of one proxy whose bounds the ray meets; none when missed, masked out or seen already.
     std::optional<RaycastHit> TestRay(uint32_t id, Vec3 origin, Vec3 direction, float maxDistance, LayerBits mask);
-    /// Runs `test` on every proxy the ray may touch, nearest cells first, until it returns false.
-    /// `reach` may shrink while the walk runs (the nearest hit so far).
+    /// Runs `test` on every proxy whose bounds the ray meets within `reach`, nearest cells first;
+    /// `reach` may shrink while the walk runs (the nearest hit so far) and ends it early.
     template <class Test>
     void ForEachRayCandidate(Vec3 origin, Vec3 direction, const float& reach, Test&& test);
     void RecomputeGridBounds();

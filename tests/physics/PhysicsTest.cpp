@@ -366,6 +366,8 @@ TEST_F(PhysicsTest, OverlapListsCollidersInCreationOrderOnTheMask) {
         {"just short of touching", {0, 0, 0}, 1.49f, LayerBits::Everything(), {}},
         {"zero radius inside a box", {-2.4f, 0.4f, 0.4f}, 0, LayerBits::Everything(), {"b-second"}},
         {"negative radius finds nothing", {-2, 0, 0}, -1, LayerBits::Everything(), {}},
+        {"a radius wider than the whole grid", {500, 0, -700}, 2000, LayerBits::Everything(),
+         {"c-first", "b-second", "a-third", "outside"}},
     };
     for (const Case& c : cases) EXPECT_EQ(OverlapNames(c.center, c.radius, c.mask), c.expected) << c.label;
 }
@@ -574,7 +576,7 @@ TEST_F(PhysicsTest, GridAgreesWithTestingEveryCollider) {
     for (int i = 0; i < 600; ++i) {
         Vec3 p{uniform(-40, 40), uniform(0, 2), uniform(-40, 40)};
         if (i % 50 == 0) p.x += 128;  // a bucket-sharing far copy of a near cell
-        std::string name = "c" + std::to_string(i);
+        std::string name = std::string("c").append(std::to_string(i));
         int layer = i % 4;
         Collider* c;
         switch (i % 3) {
