@@ -4,6 +4,7 @@
 #include "engine/render/RenderSettings.h"
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
+#include "game/settings/LevelsSettings.h"
 #include "game/system/PlayerProgress.h"
 #include "tests/game/GameHarness.h"
 
@@ -127,10 +128,13 @@ TEST(LevelLoaderTest, LevelVisualAppliesTheEntrysFog) {
     GameHarness game(AtLevel(save));
     game.Step();
     auto& fog = game.App().GetService<RenderSettings>();
+    const auto& entry = Orvekin::Settings::LevelsSettings::Instance()->Levels()[1];
     EXPECT_TRUE(fog.fogEnabled);  // the scene's own switch
-    EXPECT_FLOAT_EQ(fog.fogStart, 16);
-    EXPECT_FLOAT_EQ(fog.fogEnd, 44);
-    EXPECT_NEAR(fog.fogColor.r, 0xf5 / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(fog.fogStart, entry.FogStart());
+    EXPECT_FLOAT_EQ(fog.fogEnd, entry.FogEnd());
+    EXPECT_EQ(fog.fogColor, entry.FogColor());
+    // The second entry's fog differs from the first's, so the level, not a default, decided it.
+    EXPECT_NE(entry.FogColor(), Orvekin::Settings::LevelsSettings::Instance()->Levels()[0].FogColor());
 }
 
 }  // namespace
