@@ -14,11 +14,6 @@ size_t& Live() {
 }
 }  // namespace
 
-std::vector<HandleTable::Slot>& HandleTable::Slots() {
-    static std::vector<Slot> slots(1);  // slot 0 is never issued
-    return slots;
-}
-
 HandleId HandleTable::Acquire(void* ptr) {
     auto& s = Slots();
     uint32_t index = FreeHead();

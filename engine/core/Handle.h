@@ -43,7 +43,11 @@ private:
         uint32_t nextFree = 0;
         bool used = false;
     };
-    static std::vector<Slot>& Slots();
+    // Inline so the liveness check every Ref and Signal makes is a few loads, not a call.
+    static std::vector<Slot>& Slots() {
+        static std::vector<Slot> slots(1);  // slot 0 is never issued
+        return slots;
+    }
 };
 
 /// Base of everything that can die: owns a handle for its lifetime.

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Handle.h"
 
@@ -33,26 +34,35 @@ public:
     template <class T, class M>
         requires std::is_member_function_pointer_v<M>
     void Subscribe(T* owner, M method) {
+        static_assert(sizeof(M) <= sizeof(Call::method), "member function pointer too large");
         Entry& e = Append();
         e.owner = static_cast<const Handled*>(owner)->Handle();
         e.hasOwner = true;
-        e.key = MethodKey::Of(owner, method);
-        e.fn = [owner, method](Args... args) { (owner->*method)(args...); };
+        e.isMethod = true;
+        e.call.thunk = &CallMethod<T, M>;
+        e.call.object = const_cast<void*>(static_cast<const void*>(owner));
+        std::memcpy(e.call.method, &method, sizeof(M));
     }
     /// Removes the latest live subscription of `owner->method`; nothing when there is none.
     template <class T, class M>
         requires std::is_member_function_pointer_v<M>
     void Unsubscribe(T* owner, M method) {
-        MethodKey key = MethodKey::Of(owner, method);
+        Call key;
+        key.object = const_cast<void*>(static_cast<const void*>(owner));
+        std::memcpy(key.method, &method, sizeof(M));
         for (size_t i = entries_.size(); i-- > 0;) {
             Entry& e = entries_[i];
-            if (e.removedSeq == 0 && e.hasOwner && e.key == key) { Remove(e); return; }
+            if (e.removedSeq == 0 && e.isMethod && e.call.object == key.object &&
+                std::memcmp(e.call.method, key.method, sizeof key.method) == 0) {
+                Remove(e);
+                return;
+            }
         }
     }
     /// Subscribes a function; the token unsubscribes it.
     SignalToken Subscribe(std::function<void(Args...)> fn) {
         Entry& e = Append();
-        e.fn = std::move(fn);
+        SetFunction(e, std::move(fn));
         return e.token;
     }
     /// Subscribes a function that is skipped once `owner` has died.
@@ -60,7 +70,7 @@ public:
         Entry& e = Append();
         e.owner = owner->Handle();
         e.hasOwner = true;
-        e.fn = std::move(fn);
+        SetFunction(e, std::move(fn));
         return e.token;
     }
     /// Removes the subscription made with `token`; nothing when it is gone already.
@@ -85,10 +95,11 @@ public:
         const size_t count = entries_.size();
         const uint64_t start = ++seq_;
         for (size_t i = 0; i < count; ++i) {
-            Entry& e = entries_[i];  // deque: stays put while subscribers append
+            const Entry& e = entries_[i];
             if (e.removedSeq != 0 && e.removedSeq < start) continue;
             if (e.hasOwner && !HandleTable::IsAlive(e.owner)) continue;
-            e.fn(args...);
+            const Call call = e.call;  // the list may grow (and move) while the subscriber runs
+            call.thunk(call, args...);
         }
     }
     void operator()(Args... args) { Raise(std::forward<Args>(args)...); }
@@ -103,29 +114,36 @@ public:
     bool HasSubscribers() const { return Count() > 0; }
 
 private:
-    struct MethodKey {
-        const void* object = nullptr;
-        unsigned char bytes[2 * sizeof(void*)] = {};
-        template <class T, class M>
-        static MethodKey Of(T* owner, M method) {
-            static_assert(sizeof(M) <= sizeof(bytes), "member function pointer too large");
-            MethodKey k;
-            k.object = owner;
-            std::memcpy(k.bytes, &method, sizeof(M));
-            return k;
-        }
-        bool operator==(const MethodKey& o) const {
-            return object == o.object && std::memcmp(bytes, o.bytes, sizeof bytes) == 0;
-        }
+    // What one subscription calls: a thunk with its bound object and, for a member function, the
+    // method's bytes. Plain data, so a raise copies it out before the call.
+    struct Call {
+        void (*thunk)(const Call&, Args...) = nullptr;
+        void* object = nullptr;  ///< the owner, or the subscribed std::function
+        unsigned char method[2 * sizeof(void*)] = {};
     };
     struct Entry {
-        std::function<void(Args...)> fn;
+        Call call;
+        std::unique_ptr<std::function<void(Args...)>> fn;  ///< function subscriptions; stays put
         HandleId owner;
         bool hasOwner = false;
-        MethodKey key;
+        bool isMethod = false;
         SignalToken token;
         uint64_t removedSeq = 0;
     };
+    template <class T, class M>
+    static void CallMethod(const Call& c, Args... args) {
+        M method;
+        std::memcpy(&method, c.method, sizeof(M));
+        (static_cast<T*>(c.object)->*method)(args...);
+    }
+    static void CallFunction(const Call& c, Args... args) {
+        (*static_cast<std::function<void(Args...)>*>(c.object))(args...);
+    }
+    static void SetFunction(Entry& e, std::function<void(Args...)> fn) {
+        e.fn = std::make_unique<std::function<void(Args...)>>(std::move(fn));
+        e.call.thunk = &CallFunction;
+        e.call.object = e.fn.get();
+    }
     struct Depth {
         explicit Depth(Signal& s) : s_(s) { ++s_.depth_; }
         ~Depth() {
@@ -149,7 +167,7 @@ private:
         removed_ = 0;
     }
 
-    std::deque<Entry> entries_;
+    std::vector<Entry> entries_;
     uint64_t seq_ = 0;
     uint64_t nextToken_ = 0;
     int depth_ = 0;

@@ -65,6 +65,24 @@ TEST_F(SignalTest, RaiseWorksOnASnapshot) {
     EXPECT_EQ(log, (std::vector<std::string>{"x2", "a2"}));
 }
 
+TEST_F(SignalTest, SubscriberThatGrowsTheListDuringItsRaiseRunsToItsEnd) {
+    auto& a = Make("a");
+    auto& b = Make("b");
+    // Many subscriptions made inside a running subscriber move the list under it; the running
+    // one and the rest of the snapshot still run once, the new ones from the next raise.
+    int added = 0;
+    signal.Subscribe(&a, [&](int v) {
+        for (int i = 0; i < 100; ++i) signal.Subscribe([&](int) { ++added; });
+        log.push_back("grew" + std::to_string(v));
+    });
+    signal.Subscribe(&b, &Listener::Hear);
+    signal.Raise(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"grew1", "b1"}));
+    EXPECT_EQ(added, 0);
+    signal.Raise(2);
+    EXPECT_EQ(added, 100);
+}
+
 TEST_F(SignalTest, DeadOwnersAreSkipped) {
     auto& a = Make("a");
     auto& b = Make("b");
