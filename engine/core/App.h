@@ -145,7 +145,7 @@ public:
             if (o) f(*o);
     }
     /// Number of live objects.
-    size_t ObjectCount() const { return objects_.size() - freeObjectSlots_.size(); }
+    size_t ObjectCount() const { return objects_.size() - 1 - freeObjectSlots_.size(); }  // slot 0 is never used
 
     // ---- routines ----
     RoutineScheduler& Routines() { return routines_; }

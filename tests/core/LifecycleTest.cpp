@@ -119,6 +119,16 @@ TEST_F(LifecycleTest, DeferredDestructionRunsAtFrameEndChildrenFirst) {
     EXPECT_THROW(parentRef->Name(), Error);
 }
 
+TEST_F(LifecycleTest, ObjectCountFollowsCreationAndDestruction) {
+    EXPECT_EQ(app.ObjectCount(), 0u);
+    Object& parent = app.CreateObject("P");
+    app.CreateObject("C", &parent);
+    app.CreateObject("Other");
+    EXPECT_EQ(app.ObjectCount(), 3u);
+    app.DestroyNow(parent);
+    EXPECT_EQ(app.ObjectCount(), 1u);
+}
+
 TEST_F(LifecycleTest, EditsDuringUpdateNeitherSkipNorDoubleTick) {
     std::vector<HookRecorder*> recs;
     for (int i = 0; i < 5; ++i) recs.push_back(&Recorder(app.CreateObject("U" + std::to_string(i)), ""));
