@@ -1,6 +1,7 @@
 // Engine and game registration, in dependency order.
 #include "app/ModuleSetup.h"
 
+#include "app/ConsoleOverlay.h"
 #include "app/EventBridge.h"
 #include "engine/registry/EngineTypes.h"
 #include "game/GameTypes.h"
@@ -12,6 +13,7 @@ void InstallModules(Engine::App& app) {
     Orvekin::RegisterGameTypes();
     Engine::ConnectEngineServices(app);
     BridgeServiceEvents(app);
+    InstallConsoleOverlay(app);
     Orvekin::InstallGame(app);
 }
 

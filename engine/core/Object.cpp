@@ -127,7 +127,7 @@ void Object::ReplaceTransform(std::unique_ptr<Transform> t, std::string_view typ
     if (components_.size() != 1)
         throw Error(ErrorKind::Argument, "The transform of '" + name_ + "' can only be replaced before other components");
     t->object_ = this;  // the pose copy below marks the world pose dirty, which walks the object
-    t->SetLocalPose(transform_->LocalPosition(), transform_->LocalRotation(), transform_->LocalScale());
+    t->CopyPoseFrom(*transform_);
     t->typeName_ = typeName;
     t->created_ = true;
     transform_ = t.get();

@@ -47,6 +47,13 @@ void Transform::SetLocalPose(Vec3 p, const Quat& q, Vec3 s) {
     OnLocalPoseChanged();
 }
 
+void Transform::CopyPoseFrom(const Transform& other) {
+    localPosition_ = other.localPosition_;
+    localRotation_ = other.localRotation_;
+    localScale_ = other.localScale_;
+    MarkWorldDirty();
+}
+
 const Mat4& Transform::LocalToWorld() const {
     if (worldDirty_) {
         Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);

@@ -67,6 +67,9 @@ public:
 
     /// Marks the cached world pose of this transform and its descendants stale.
     void MarkWorldDirty();
+    /// Takes over another transform's local pose as it is, without the change hook (a derived
+    /// kind replacing the plain transform of a new object must not read it as a move).
+    void CopyPoseFrom(const Transform& other);
 
 protected:
     /// Called after the local pose changed; RectTransform keeps its anchored position in step.

@@ -165,3 +165,18 @@ TEST_F(UiTest, ObjectWithoutRectTransformIsNamedInTheError) {
         EXPECT_NE(std::string(e.what()).find("Plain"), std::string::npos);
     }
 }
+
+TEST_F(UiTest, NewChildOfAParentWithAnOffCentrePivotSitsInsideIt) {
+    // A strip pinned to the bottom edge (pivot at its bottom) with a stretched child: the child
+    // must fill the strip, not centre on the strip's pivot.
+    Canvas& canvas = MakeCanvas();
+    Object& strip = Element("Strip", canvas.GetObject(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 400});
+    Object& inner = CreateUiObject(app, "Inner", &strip);
+    RectOf(inner).SetAnchors({0, 0}, {1, 1});
+    RectOf(inner).SetSizeDelta({-40, -40});
+    EXPECT_EQ(RectOf(inner).AnchoredPosition(), Vec2(0, 0));
+    auto strips = RectOf(strip).GetWorldCorners();
+    auto corners = RectOf(inner).GetWorldCorners();
+    EXPECT_NEAR(corners[0].y, strips[0].y + 20, 0.01f);
+    EXPECT_NEAR(corners[1].y, strips[1].y - 20, 0.01f);
+}
