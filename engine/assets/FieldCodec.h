@@ -38,7 +38,8 @@ Asset* LoadSettingsAsset(const std::string& path, LoadContext& ctx);
 std::shared_ptr<void> LoadSharedAsset(std::type_index type, const std::string& path, LoadContext& ctx);
 bool IsRegisteredRecord(std::type_index type);
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
-std::vector<float> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what);
+/// The `count` (at most 4) numbers of a JSON array, without a heap copy.
+std::array<float, 4> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what);
 }  // namespace detail
 
 template <>

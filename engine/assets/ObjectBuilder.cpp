@@ -63,9 +63,10 @@ int ReadLayer(const nlohmann::json& j, LoadContext& ctx) {
 }
 
 void AddComponent(Object& obj, const nlohmann::json& entry, LoadContext& ctx) {
-    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+    auto typeIt = entry.is_object() ? entry.find("type") : entry.end();
+    if (typeIt == entry.end() || !typeIt->is_string())
         ctx.Fail("each component needs a \"type\" with its full name, e.g. \"Orvekin.Gameplay.Human\"");
-    std::string typeName = entry["type"].get<std::string>();
+    const std::string& typeName = typeIt->get_ref<const std::string&>();
     ctx.place.component = typeName;
     const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
     if (!type || type->kind != TypeKind::Component) ctx.Fail("unknown component type");
@@ -74,24 +75,29 @@ void AddComponent(Object& obj, const nlohmann::json& entry, LoadContext& ctx) {
     c->typeName_ = type->name;
     Component& comp = obj.Attach(std::move(c), type->hookBits, type->name);
     ReadFields(*type, &comp, entry, ctx, {"type", "enabled"});
-    if (entry.contains("enabled")) {
+    if (auto enabledIt = entry.find("enabled"); enabledIt != entry.end()) {
         LoadContext::FieldGuard g(ctx, "enabled");
         bool enabled = true;
-        FieldCodec<bool>::Read(enabled, entry["enabled"], ctx);
+        FieldCodec<bool>::Read(enabled, *enabledIt, ctx);
         comp.SetEnabled(enabled);
     }
     ctx.place.component.clear();
 }
 
-}  // namespace
+/// The value of `key` in an object node, or nullptr (one map search instead of contains + []).
+const nlohmann::json* Member(const nlohmann::json& node, const char* key) {
+    auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
 
-void RegisterObjectKey(const std::string& key, ObjectKeyHandler handler) { KeyHandlers()[key] = std::move(handler); }
-
-Object& BuildObject(const nlohmann::json& node, Object* parent, LoadContext& ctx) {
+// `parentPath` is the parent's object path as the error places name it (its Path()); children
+// get theirs by appending, so no node walks up its parents to name itself.
+Object& BuildNode(const nlohmann::json& node, Object* parent, const std::string& parentPath, LoadContext& ctx) {
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
-    std::string name = node.value("name", std::string("Object"));
+    const nlohmann::json* nameValue = Member(node, "name");
+    std::string name = nameValue ? nameValue->get<std::string>() : std::string("Object");
     std::string savedObject = ctx.place.object;
-    ctx.place.object = parent ? parent->Path() + "/" + name : name;
+    ctx.place.object = parent ? parentPath + "/" + name : name;
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!IsObjectKey(it.key())) ctx.Fail("unknown key '" + it.key() + "' (objects have name, active, layer, transform, id, components, children)");
 
@@ -100,41 +106,50 @@ Object& BuildObject(const nlohmann::json& node, Object* parent, LoadContext& ctx
     // A node that came from a template file opens that file's own naming scope.
     std::shared_ptr<LoadScope> outer = ctx.scope;
     std::string outerFile = ctx.place.file;
-    if (node.contains("__file")) {
-        if (node.contains("__outerId") && outer) outer->ids[node["__outerId"].get<std::string>()] = &obj;
+    if (const nlohmann::json* file = Member(node, "__file")) {
+        if (const nlohmann::json* outerId = Member(node, "__outerId"); outerId && outer) outer->ids[outerId->get<std::string>()] = &obj;
         auto scope = std::make_shared<LoadScope>();
-        scope->file = node["__file"].get<std::string>();
+        scope->file = file->get<std::string>();
         scope->root = &obj;
         ctx.scope = scope;
         ctx.place.file = scope->file;
     }
     for (auto& [key, handler] : KeyHandlers())
-        if (node.contains(key)) {
+        if (const nlohmann::json* value = Member(node, key.c_str())) {
             LoadContext::FieldGuard g(ctx, key);
-            handler(obj, node[key], ctx);
+            handler(obj, *value, ctx);
         }
-    if (node.contains("id")) {
-        if (!node["id"].is_string()) ctx.Fail("\"id\" must be text");
-        ctx.scope->ids[node["id"].get<std::string>()] = &obj;
+    if (const nlohmann::json* id = Member(node, "id")) {
+        if (!id->is_string()) ctx.Fail("\"id\" must be text");
+        ctx.scope->ids[id->get<std::string>()] = &obj;
     }
-    if (node.contains("layer")) obj.SetLayer(ReadLayer(node["layer"], ctx));
-    if (node.contains("transform")) ReadTransform(obj, node["transform"], ctx);
-    if (node.contains("active")) {
-        if (!node["active"].is_boolean()) ctx.Fail("\"active\" must be true or false");
-        obj.SetActive(node["active"].get<bool>());
+    if (const nlohmann::json* layer = Member(node, "layer")) obj.SetLayer(ReadLayer(*layer, ctx));
+    if (const nlohmann::json* transform = Member(node, "transform")) ReadTransform(obj, *transform, ctx);
+    if (const nlohmann::json* active = Member(node, "active")) {
+        if (!active->is_boolean()) ctx.Fail("\"active\" must be true or false");
+        obj.SetActive(active->get<bool>());
     }
-    if (node.contains("components")) {
-        if (!node["components"].is_array()) ctx.Fail("\"components\" must be an array");
-        for (const auto& entry : node["components"]) AddComponent(obj, entry, ctx);
+    if (const nlohmann::json* components = Member(node, "components")) {
+        if (!components->is_array()) ctx.Fail("\"components\" must be an array");
+        for (const auto& entry : *components) AddComponent(obj, entry, ctx);
     }
-    if (node.contains("children")) {
-        if (!node["children"].is_array()) ctx.Fail("\"children\" must be an array");
-        for (const auto& child : node["children"]) BuildObject(child, &obj, ctx);
+    if (const nlohmann::json* children = Member(node, "children")) {
+        if (!children->is_array()) ctx.Fail("\"children\" must be an array");
+        const std::string path = ctx.place.object;
+        for (const auto& child : *children) BuildNode(child, &obj, path, ctx);
     }
     ctx.scope = outer;
     ctx.place.file = outerFile;
     ctx.place.object = savedObject;
     return obj;
+}
+
+}  // namespace
+
+void RegisterObjectKey(const std::string& key, ObjectKeyHandler handler) { KeyHandlers()[key] = std::move(handler); }
+
+Object& BuildObject(const nlohmann::json& node, Object* parent, LoadContext& ctx) {
+    return BuildNode(node, parent, parent ? parent->Path() : std::string(), ctx);
 }
 
 }  // namespace Engine

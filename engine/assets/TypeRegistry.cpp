@@ -43,7 +43,7 @@ TypeInfo& TypeRegistry::Add(TypeInfo info) {
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
+    auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
 
@@ -85,13 +85,13 @@ float ReadFloat(const nlohmann::json& j, LoadContext& ctx) {
     FailType(j, "a number", ctx);
 }
 
-std::vector<float> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what) {
-    if (!j.is_array() || j.size() != count) FailType(j, what, ctx);
-    std::vector<float> out;
-    out.reserve(count);
+std::array<float, 4> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what) {
+    if (!j.is_array() || j.size() != count || count > 4) FailType(j, what, ctx);
+    std::array<float, 4> out{};
+    size_t i = 0;
     for (const auto& e : j) {
         if (!e.is_number()) FailType(j, what, ctx);
-        out.push_back(e.get<float>());
+        out[i++] = e.get<float>();
     }
     return out;
 }
