@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/PreferenceStore.h"
+#include "engine/ui/TextLabel.h"
 #include "game/system/PlayerProgress.h"
 #include "tests/game/GameHarness.h"
 
@@ -79,6 +80,24 @@ TEST(StartupTest, PauseRaisesTheSaveSignalOncePerLiveStore) {
     game.App().Pause(false);
     EXPECT_EQ(saves, 1);
     PlayerProgress::OnSave.Unsubscribe(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupTest, DebugModeShowsTheConsoleOverlayWithTheLatestLines) {
+    GameHarness game({.debugMode = true});
+    Log::Info("overlay probe line");
+    game.Step(2);
+    Object* overlay = game.App().PersistentScene().Find("DebugConsoleOverlay");
+    ASSERT_NE(overlay, nullptr);
+    auto labels = overlay->GetComponentsInChildren<TextLabel>();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_NE(labels[0]->Text().find("overlay probe line"), std::string::npos);
+    GameHarness plain({});
+    plain.Step();
+    EXPECT_EQ(plain.App().PersistentScene().Find("DebugConsoleOverlay"), nullptr);
 }
 
 }  // namespace
