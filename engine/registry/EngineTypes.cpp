@@ -12,6 +12,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/demo/SandboxTypes.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSurface.h"
@@ -186,6 +187,7 @@ void RegisterEngineTypes() {
     RegisterAudio();
     RegisterAnimation();
     RegisterUiTypes();
+    Demo::RegisterSandboxTypes();
 }
 
 void ConnectEngineServices(App& app) {
