@@ -88,6 +88,22 @@ void BM_SignalRaise(benchmark::State& state) {
 }
 BENCHMARK(BM_SignalRaise)->Arg(1000);
 
+// The floor under BM_SignalRaise: the same subscribers called through a member-function pointer
+// from a plain vector, with no liveness check and no snapshot.
+void BM_SignalBaseline(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int i = 0; i < count; ++i) listeners.push_back(std::make_unique<Listener>());
+    void (Listener::*method)(float) = &Listener::OnValue;
+    benchmark::DoNotOptimize(method);
+    for (auto _ : state) {
+        for (auto& l : listeners) (l.get()->*method)(0.5f);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SignalBaseline)->Arg(1000);
+
 /// Owns one routine that waits a frame at a time, forever.
 struct Ticker : Engine::Component {
     long long steps = 0;
