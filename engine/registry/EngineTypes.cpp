@@ -12,6 +12,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/demo/GalleryTypes.h"
 #include "engine/demo/SandboxTypes.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
@@ -187,6 +188,7 @@ void RegisterEngineTypes() {
     RegisterAudio();
     RegisterAnimation();
     RegisterUiTypes();
+    Demo::RegisterGalleryTypes();
     Demo::RegisterSandboxTypes();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/HandlerRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -138,6 +139,7 @@ void RegisterUiTypes() {
 
 void ConnectUiServices(App& app) {
     UiService& ui = app.GetService<UiService>();
+    app.GetService<EventSystem>();  // buttons and dropdowns hear the pointer from the first frame
     app.GetService<Renderer>().SetUiSource([&ui]() -> const UiDrawList* { return &ui.DrawList(); });
 }
 

@@ -8,7 +8,7 @@ class App;
 
 /// Registers the canvas, rectangles, groups, images, labels, buttons and dropdowns.
 void RegisterUiTypes();
-/// Hands the canvas's draw list to the renderer every frame.
+/// Hands the canvas's draw list to the renderer every frame and starts the pointer event system.
 void ConnectUiServices(App& app);
 
 }  // namespace Engine
