@@ -100,6 +100,7 @@ Object& App::CreateObject(std::string name, Object* parent) {
         obj.parent_ = parent;
         parent->children_.push_back(&obj);
         obj.activeInHierarchy_ = parent->activeInHierarchy_;
+        obj.transform_->objectActive_ = obj.activeInHierarchy_;
     } else {
         scene->roots_.push_back(&obj);
     }
@@ -236,7 +237,9 @@ void App::RunTick(TickList& list, bool post, float dt) {
     const size_t count = list.items.size();  // components added during the pass wait for next frame
     for (size_t i = 0; i < count; ++i) {
         Component* c = list.items[i];
-        if (!c || !c->started_ || c->destroying_ || !c->IsActiveAndEnabled()) continue;
+        // The object's activity is mirrored in the component: reading the object here would cost
+        // a cache miss per tick on large scenes.
+        if (!c || !c->started_ || c->destroying_ || !c->IsEnabled() || !c->objectActive_) continue;
         if (post) {
             Guard(*c, "OnPostUpdate", [&] { c->OnPostUpdate(dt); });
         } else {

@@ -25,6 +25,7 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->objectActive_ = now;
     if (App* app = App::Current()) app->ObjectActivityChanged(*this, now);
     std::vector<Ref<Object>> kids(children_.begin(), children_.end());
     for (auto& child : kids)
@@ -117,6 +118,7 @@ Component& Object::Attach(std::unique_ptr<Component> c, uint8_t hookBits, std::s
     Component& ref = *c;
     ref.object_ = this;
     ref.hookBits_ = hookBits;
+    ref.objectActive_ = activeInHierarchy_;
     if (ref.typeName_.empty()) ref.typeName_ = typeName;
     components_.push_back(std::move(c));
     if (App* app = App::Current()) app->ComponentAttached(ref);
@@ -130,6 +132,7 @@ void Object::ReplaceTransform(std::unique_ptr<Transform> t, std::string_view typ
     t->CopyPoseFrom(*transform_);
     t->typeName_ = typeName;
     t->created_ = true;
+    t->objectActive_ = activeInHierarchy_;
     transform_ = t.get();
     components_[0] = std::move(t);
 }

@@ -162,6 +162,25 @@ TEST_F(LifecycleTest, ComponentEnabledFlagGatesTicksAndHooks) {
     EXPECT_EQ(r.updates, 1);
 }
 
+TEST_F(LifecycleTest, DeactivatingAnAncestorStopsTicksBelowItUntilReactivated) {
+    Object& root = app.CreateObject("Root");
+    Object& mid = app.CreateObject("Mid", &root);
+    auto& deep = Recorder(app.CreateObject("Deep", &mid), "Deep");
+    app.Step(kDt, kDt);
+    root.SetActive(false);
+    auto& late = Recorder(app.CreateObject("Late", &mid), "Late");  // born under an inactive parent
+    app.Step(kDt, kDt);
+    EXPECT_EQ(deep.updates, 1);
+    EXPECT_EQ(late.updates, 0);
+    root.SetActive(true);
+    app.Step(kDt, kDt);
+    EXPECT_EQ(deep.updates, 2);
+    EXPECT_EQ(late.updates, 1);
+    mid.SetActive(false);
+    app.Step(kDt, kDt);
+    EXPECT_EQ(deep.updates, 2);
+}
+
 TEST_F(LifecycleTest, ComponentsOfInactiveObjectsStartOnActivation) {
     Object& o = app.CreateObject("O");
     o.SetActive(false);
