@@ -173,6 +173,8 @@ void NavWorld::Impl::TearDown() {
     cache.reset();
     mesh.reset();
     requestsSinceDrain = 0;
+    graphStale = true;
+    cacheRequested = false;
 }
 
 void NavWorld::Rebuild() { impl_->Rebuild(); }
@@ -419,6 +421,7 @@ void NavWorld::Impl::RemoveBoxes(ObstacleEntry& e) {
 }
 
 void NavWorld::Impl::CountRequest() {
+    cacheRequested = true;
     // Each box touches at most four tiles and the cache rebuilds at most 64 per batch of
     // requests (it drops the rest), so batches stay at 16 boxes.
     if (++requestsSinceDrain >= 16) Drain();
@@ -429,6 +432,9 @@ void NavWorld::Impl::Drain() {
     if (!cache || !mesh) return;
     bool upToDate = false;
     for (int i = 0; i < 1 << 16 && !upToDate; ++i) cache->update(0, mesh.get(), &upToDate);
+    // Tiles are rebuilt only here (and in BuildMesh): the search graph follows them.
+    if (cacheRequested) graphStale = true;
+    cacheRequested = false;
 }
 
 void NavWorld::UpdateObstacles() {
@@ -450,15 +456,16 @@ dtPolyRef NavWorld::Impl::NearestPoly(Vec3 p, const float* halfExtents, float ma
 }
 
 bool NavWorld::Impl::PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal,
-                                  std::vector<dtPolyRef>& polys, Vec3& end, bool& partial) const {
-    dtPolyRef buffer[kMaxPathPolygons];
-    int count = 0;
-    dtStatus status = query->findPath(startRef, endRef, &start.x, &goal.x, &filter, buffer, &count, kMaxPathPolygons);
-    if (dtStatusFailed(status) || count == 0) return false;
-    polys.assign(buffer, buffer + count);
+                                  std::vector<dtPolyRef>& polys, Vec3& end, bool& partial) {
+    if (graphStale) {
+        graph.Build(*mesh, filter);
+        graphStale = false;
+    }
+    const PolySearchResult found = graph.FindCorridor(startRef, &start.x, endRef, &goal.x, polys, kMaxPathPolygons);
+    if (!found.found || polys.empty()) return false;
     end = goal;
-    partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || buffer[count - 1] != endRef;
-    if (buffer[count - 1] != endRef) query->closestPointOnPoly(buffer[count - 1], &goal.x, &end.x, nullptr);
+    partial = found.partial || polys.back() != endRef;
+    if (polys.back() != endRef) query->closestPointOnPoly(polys.back(), &goal.x, &end.x, nullptr);
     return true;
 }
 
@@ -474,7 +481,7 @@ NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
     dtPolyRef endRef = startRef ? m.NearestPoly(to, extents, r2, goal) : 0;
     if (!endRef) return path;
 
-    std::vector<dtPolyRef> polys;
+    std::vector<dtPolyRef>& polys = m.scratchPolys;
     Vec3 end;
     bool partial = false;
     if (!m.PlanPolygons(startRef, start, endRef, goal, polys, end, partial)) return path;

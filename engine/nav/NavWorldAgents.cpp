@@ -78,8 +78,9 @@ dtCrowdAgentParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
     p.collisionQueryRange = p.radius * 6.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = settings.separationWeight;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS |
-                    DT_CROWD_OPTIMIZE_TOPO | (settings.separationWeight > 0 ? DT_CROWD_SEPARATION : 0);
+    // Visibility shortcuts are switched on per frame for a quarter of the agents (StepAgents).
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO |
+                    (settings.separationWeight > 0 ? DT_CROWD_SEPARATION : 0);
     p.obstacleAvoidanceType = static_cast<unsigned char>(settings.avoidanceQuality);
     p.queryFilterType = 0;
     return p;
@@ -290,15 +291,22 @@ void NavWorld::Impl::CheckArrival(NavAgent& a, const dtCrowdAgent& ag, float dt)
 void NavWorld::Impl::WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt) {
     Transform& t = a.GetTransform();
     const Vec3 position = ToVec(ag.npos);
-    if ((position - a.lastWritten_).SqrLength() > 0) {
-        t.SetPosition(position);
-        a.lastWritten_ = t.Position();
-    }
+    const bool moved = (position - a.lastWritten_).SqrLength() > 0;
+    // The object keeps what was written; StepAgents compares with a tolerance far above the
+    // rounding of a parent's transform, so no read-back (a matrix rebuild) is needed here.
+    if (moved) a.lastWritten_ = position;
     const Vec3 heading{ag.vel[0], 0, ag.vel[2]};
-    if (dt <= 0 || heading.SqrLength() < 1e-4f || a.angularSpeed <= 0) return;
+    if (dt <= 0 || heading.SqrLength() < 1e-4f || a.angularSpeed <= 0) {
+        if (moved) t.SetPosition(position);
+        return;
+    }
     const Quat current = t.Rotation();
     const Quat turned = RotateTowards(current, Quat::LookRotation(heading), a.angularSpeed * dt);
-    if (!(turned == current)) t.SetRotation(turned);
+    if (turned == current) {
+        if (moved) t.SetPosition(position);
+    } else {
+        t.SetPositionAndRotation(moved ? position : t.Position(), turned);
+    }
 }
 
 void NavWorld::StepAgents(float dt) {
@@ -314,7 +322,14 @@ void NavWorld::StepAgents(float dt) {
             if (a->crowdIndex_ < 0) continue;
         }
         m.SyncParams(*a);
+        // The shortcut raycast reaches pathOptimizationRange ahead, and the corridor rarely
+        // changes in a frame: each agent tries it every kVisibilityPeriod-th frame, in turn.
+        dtCrowdAgent& ag = *m.crowd->getEditableAgent(a->crowdIndex_);
+        const bool tryShortcut = (m.stepCount + static_cast<unsigned>(a->crowdIndex_)) % kVisibilityPeriod == 0;
+        ag.params.updateFlags = static_cast<unsigned char>(tryShortcut ? ag.params.updateFlags | DT_CROWD_OPTIMIZE_VIS
+                                                                       : ag.params.updateFlags & ~DT_CROWD_OPTIMIZE_VIS);
     }
+    ++m.stepCount;
     if (dt > 0) m.crowd->update(dt, nullptr);
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;

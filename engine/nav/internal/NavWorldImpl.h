@@ -15,6 +15,7 @@
 #include "engine/nav/NavSettings.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/nav/internal/ObstacleBoxes.h"
+#include "engine/nav/internal/PolyGraph.h"
 #include "engine/nav/internal/TileCacheSupport.h"
 
 namespace Engine {
@@ -41,6 +42,8 @@ struct ObstacleEntry {
 /// Most polygons a path may cross and most corners it may have.
 inline constexpr int kMaxPathPolygons = 1024;
 inline constexpr int kMaxCorners = 256;
+/// Frames between two visibility shortcut tries of one agent.
+inline constexpr unsigned kVisibilityPeriod = 4;
 }  // namespace NavInternal
 
 struct NavWorld::Impl {
@@ -59,6 +62,10 @@ struct NavWorld::Impl {
     NavInternal::DetourPtr<dtNavMeshQuery> query;
     NavInternal::DetourPtr<dtCrowd> crowd;
     dtQueryFilter filter;
+    NavInternal::PolyGraph graph;  ///< adjacency for path searches, copied from the mesh
+    bool graphStale = true;        ///< tiles changed since the graph was copied
+    bool cacheRequested = false;   ///< obstacle requests sent since the last drain
+    std::vector<dtPolyRef> scratchPolys;  ///< FindPath's corridor, kept to save an allocation per query
     float tileWorldSize = 0;
     Vec3 gridMin, gridMax;  ///< horizontal extent of the tile grid
 
@@ -70,6 +77,7 @@ struct NavWorld::Impl {
     std::string buildError;             ///< why the last build gave no mesh
     uint32_t meshVersion = 0;
     int requestsSinceDrain = 0;
+    unsigned stepCount = 0;  ///< navigation steps so far (staggers per-agent work)
 
     // ---- mesh (NavWorld.cpp) ----
     std::vector<float> SurfaceSignature() const;
@@ -91,7 +99,7 @@ struct NavWorld::Impl {
     // ---- queries (NavWorld.cpp) ----
     dtPolyRef NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const;
     bool PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal, std::vector<dtPolyRef>& polys,
-                      Vec3& end, bool& partial) const;
+                      Vec3& end, bool& partial);
 
     // ---- agents (NavWorldAgents.cpp) ----
     dtCrowdAgentParams ParamsOf(const NavAgent& a) const;

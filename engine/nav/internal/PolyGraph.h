@@ -1,0 +1,69 @@
+// PolyGraph: a compact copy of the Detour mesh's polygon adjacency (neighbour and portal midpoint
+// per link, dense polygon indices) and an A* over it that gives the corridor Detour's findPath
+// would. Ground polygons only (the mesh has no off-mesh links); rebuilt whenever tiles change.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+namespace Engine::NavInternal {
+
+/// What a search found: the corridor from the start polygon, and whether it stops short.
+struct PolySearchResult {
+    bool found = false;    ///< false: an end polygon is not (any longer) part of the mesh
+    bool partial = false;  ///< the goal polygon is not reachable; the corridor ends nearest it
+};
+
+class PolyGraph {
+public:
+    /// Copies the adjacency of every polygon of `mesh` that passes `filter`.
+    void Build(const dtNavMesh& mesh, const dtQueryFilter& filter);
+    /// A* from `startRef` at `startPos` to `endRef` at `endPos`: costs are distances between
+    /// portal midpoints times the area cost of the polygon crossed, the heuristic the straight
+    /// distance to `endPos`. Writes at most `maxPath` polygons into `path` (from the start).
+    PolySearchResult FindCorridor(dtPolyRef startRef, const float* startPos, dtPolyRef endRef, const float* endPos,
+                                  std::vector<dtPolyRef>& path, size_t maxPath);
+
+private:
+    struct Link {
+        uint32_t to;     ///< dense index of the neighbour
+        uint32_t state;  ///< which of the neighbour's nodes the link reaches (tile side pair, 0 inside)
+        float mid[3];    ///< midpoint of the shared edge (the part both polygons touch)
+    };
+    struct Node {
+        float pos[3];
+        float cost;
+        float total;
+        uint32_t parent;
+        uint32_t visit;  ///< search stamp: the node is fresh when it differs from the current one
+        uint8_t open;
+        uint8_t closed;
+    };
+    static constexpr uint32_t kNone = 0xffffffffu;
+
+    uint32_t DenseOf(dtPolyRef ref) const;
+    void Push(uint32_t node);
+    uint32_t Pop();
+    void Raise(uint32_t node);
+
+    const dtNavMesh* mesh_ = nullptr;
+    std::vector<uint32_t> tileFirst_;  ///< first dense index of each mesh tile slot (size maxTiles + 1)
+    std::vector<dtPolyRef> refs_;      ///< dense index → polygon reference (0 when filtered out)
+    std::vector<float> areaCost_;      ///< dense index → cost factor of walking across it
+    std::vector<uint32_t> firstLink_;  ///< dense index → first entry in links_ (size polygons + 1)
+    std::vector<Link> links_;
+
+    std::vector<Node> nodes_;
+    struct HeapEntry {
+        float total;  ///< the node's total, kept here so the heap walks one array
+        uint32_t node;
+    };
+    std::vector<HeapEntry> heap_;
+    std::vector<uint32_t> heapSlot_;  ///< node → its position in heap_
+    uint32_t visit_ = 0;
+};
+
+}  // namespace Engine::NavInternal
