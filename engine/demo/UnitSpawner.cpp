@@ -23,7 +23,7 @@ constexpr float kSnapDistance = 0.5f;
 
 void UnitSpawner::OnStart() {
     if (!unit) throw Error(ErrorKind::Data, "UnitSpawner on '" + GetObject().Path() + "': field 'unit' is not set; name a template such as \"templates/SandboxUnit\"");
-    units_.reserve(units_.size() + static_cast<size_t>(count));
+    units_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Object* placed = SpawnOne();
         if (!placed)
