@@ -20,6 +20,11 @@
 using namespace Engine;
 using GalleryTesting::GalleryScene;
 
+// Mesa's software driver keeps about 2.5 KB from the fourth frame of a context on, freed only when
+// the context is, and the shared test context lives to the end of the process. Only allocations
+// made inside the driver are ignored; heap leaks of our own code still fail the ASan build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 constexpr int kWidth = 360, kHeight = 640;
