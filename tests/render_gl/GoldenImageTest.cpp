@@ -7,14 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include "EglContext.h"
 #include "engine/core/App.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Image.h"
+#include "tests/support/GoldenImage.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
@@ -122,52 +121,9 @@ struct Hud {
     }
 };
 
-Image ReadPng(const std::filesystem::path& path) {
-    Image img;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.string().c_str(), &img.width, &img.height, &channels, 4);
-    if (!data) return img;
-    img.pixels.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
-    stbi_image_free(data);
-    return img;
-}
-
-void WritePng(const std::filesystem::path& path, const Image& img) {
-    std::filesystem::create_directories(path.parent_path());
-    stbi_write_png(path.string().c_str(), img.width, img.height, 4, img.pixels.data(), img.width * 4);
-}
-
 void ExpectMatchesGolden(const Image& frame, const std::string& name) {
-    auto golden = kGoldenDir / (name + ".png");
-    const char* update = std::getenv("ORVEKIN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        WritePng(golden, frame);
-        GTEST_SKIP() << "golden image " << golden << " rewritten";
-    }
-    Image expected = ReadPng(golden);
-    ASSERT_FALSE(expected.pixels.empty()) << "missing golden " << golden << ": run with ORVEKIN_UPDATE_GOLDEN=1";
-    ASSERT_EQ(expected.width, frame.width);
-    ASSERT_EQ(expected.height, frame.height);
-    Image diff = frame;
-    size_t off = 0;
-    for (size_t p = 0; p < frame.pixels.size(); p += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(frame.pixels[p + c] - expected.pixels[p + c]));
-        bool bad = worst > kChannelTolerance;
-        off += bad ? 1 : 0;
-        uint8_t level = static_cast<uint8_t>(std::min(255, worst * 8));
-        diff.pixels[p] = bad ? 255 : level;
-        diff.pixels[p + 1] = diff.pixels[p + 2] = bad ? 0 : level;
-        diff.pixels[p + 3] = 255;
-    }
-    double share = static_cast<double>(off) / (frame.pixels.size() / 4);
-    if (share > kAllowedOffShare) {
-        auto dir = std::filesystem::current_path() / "render_gl_failures";
-        WritePng(dir / (name + ".actual.png"), frame);
-        WritePng(dir / (name + ".diff.png"), diff);
-        ADD_FAILURE() << name << ": " << off << " pixels (" << share * 100 << "%) differ by more than " << kChannelTolerance
-                      << " levels; frame and diff written to " << dir;
-    }
+    TestSupport::ExpectMatchesGolden(frame, kGoldenDir, name, std::filesystem::current_path() / "render_gl_failures",
+                                     {kChannelTolerance, kAllowedOffShare});
 }
 
 class GoldenImageTest : public ::testing::Test {
@@ -235,7 +191,7 @@ TEST_F(GoldenImageTest, ScreenshotWritesTheLastFrame) {
     renderer.RenderFrame(64, 96);
     auto path = std::filesystem::temp_directory_path() / "orvekin_render_shot.png";
     renderer.Screenshot(path.string());
-    Image shot = ReadPng(path);
+    Image shot = TestSupport::ReadPng(path);
     Image frame;
     ASSERT_TRUE(renderer.ReadLastFrame(frame));
     EXPECT_EQ(shot.width, 64);
