@@ -255,6 +255,7 @@ void App::TickList::Compact() {
     for (size_t r = 0; r < items.size(); ++r) {
         if (!items[r]) continue;
         items[w] = items[r];
+        items[w]->tickSlot_[which] = w;  // positions stay exact, so removal needs no search
         ++w;
     }
     items.resize(w);
@@ -266,13 +267,8 @@ void App::RemoveFromTickLists(Component& c) {
     for (int k = 0; k < 2; ++k) {
         if (c.tickSlot_[k] == SIZE_MAX) continue;
         auto& items = lists[k]->items;
-        // Slots shift when the list compacts: search from the remembered position backwards.
-        size_t i = std::min(c.tickSlot_[k], items.size() ? items.size() - 1 : 0);
-        while (i < items.size() && items[i] != &c) {
-            if (i == 0) { i = items.size(); break; }
-            --i;
-        }
-        if (i < items.size()) {
+        size_t i = c.tickSlot_[k];
+        if (i < items.size() && items[i] == &c) {
             items[i] = nullptr;
             ++lists[k]->holes;
         }

@@ -175,6 +175,7 @@ public:
 private:
     friend class ConstructionBatch;
     struct TickList {
+        int which = 0;  ///< index into Component::tickSlot_ that holds positions in this list
         std::vector<Component*> items;
         size_t holes = 0;
         void Compact();
@@ -217,7 +218,7 @@ private:
     ConstructionBatch* batch_ = nullptr;
     uint64_t creationSeq_ = 0;
 
-    TickList update_, postUpdate_;
+    TickList update_{0}, postUpdate_{1};
     std::vector<Ref<Component>> startQueue_;
     std::vector<HandleId> destroyQueue_;
     std::vector<DelayedDestroy> delayed_;
