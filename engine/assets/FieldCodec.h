@@ -156,28 +156,31 @@ struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && std::is_default_cons
     static void Read(T& out, const nlohmann::json& j, LoadContext& ctx) { detail::ReadRecord(typeid(T), &out, j, ctx); }
 };
 
+namespace detail {
+template <class T>
+bool AssignReference(void* target, Object& found) {
+    Ref<T>& out = *static_cast<Ref<T>*>(target);
+    if constexpr (std::is_same_v<T, Object>) {
+        out = Ref<Object>(&found);
+    } else {
+        T* c = found.GetComponent<T>();
+        if (!c) return false;
+        out = Ref<T>(c);
+    }
+    return true;
+}
+}  // namespace detail
+
 /// A reference to an object or a component of the same file: "#id" or a slash path; null is none.
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void Read(Ref<T>& out, const nlohmann::json& j, LoadContext& ctx) {
         out = Ref<T>();
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
+        if (j.is_null()) return;
         if (!j.is_string()) detail::FailType(j, "an object path or #id", ctx);
-        std::string reference = j.get<std::string>();
-        DataPlace place = ctx.place;
-        std::shared_ptr<LoadScope> scope = ctx.scope;
-        Ref<T>* target = &out;
-        ctx.Defer([target, reference, place, scope] {
-            Object* obj = scope ? scope->Find(reference) : nullptr;
-            if (!obj) place.Fail("no object '" + reference + "' in " + (scope ? scope->file : std::string("this file")));
-            if constexpr (std::is_same_v<T, Object>) {
-                *target = Ref<Object>(obj);
-            } else {
-                T* c = obj->GetComponent<T>();
-                if (!c) place.Fail("object '" + reference + "' has no component of the field's type");
-                *target = Ref<T>(c);
-            }
-        });
+        const std::string& reference = j.get_ref<const std::string&>();
+        if (reference.empty()) return;
+        ctx.DeferReference(&detail::AssignReference<T>, &out, reference);
     }
 };
 

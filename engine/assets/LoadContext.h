@@ -2,6 +2,7 @@
 // every error names its place, plus the references waiting to be resolved once the tree exists.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,7 +49,12 @@ public:
     /// Throws a data error naming the current place.
     [[noreturn]] void Fail(const std::string& problem) const { place.Fail(problem); }
     /// Queues work that needs the whole tree (reference resolution).
-    void Defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
+    void Defer(std::function<void()> fn);
+    /// Points `target` at `found`; false when `found` lacks what the field needs.
+    using AssignReference = bool (*)(void* target, Object& found);
+    /// Queues the resolution of `reference` (an object path or "#id" in the current scope) into
+    /// `target`, in order with the other deferred work; a failure names the current place.
+    void DeferReference(AssignReference assign, void* target, std::string_view reference);
     /// Runs the queued work in order.
     void RunDeferred();
 
@@ -64,8 +70,33 @@ public:
     };
 
 private:
+    // A piece of `text_`.
+    struct Span {
+        uint32_t at = 0, size = 0;
+    };
+    // Either custom work (an index into `work_`) or a reference. A reference keeps its text and
+    // its place as spans of one shared buffer (the fields of one component share their file,
+    // object and component), so queueing one copies no strings of its own and the queue
+    // grows by plain copies; the error text is composed only when resolution fails.
+    struct Deferred {
+        AssignReference assign = nullptr;
+        void* target = nullptr;
+        const LoadScope* scope = nullptr;
+        Span file, object, component, field, reference;
+        size_t work = 0;
+    };
+    Span Keep(std::string_view text);
+    /// `last` when it already holds `text`, else a new span.
+    Span KeepOrReuse(Span last, std::string_view text);
+    std::string_view Text(Span s) const { return std::string_view(text_).substr(s.at, s.size); }
+    void Resolve(const Deferred& d) const;
+
     App& app_;
-    std::vector<std::function<void()>> deferred_;
+    std::vector<Deferred> deferred_;
+    std::vector<std::function<void()>> work_;
+    std::string text_;
+    Span lastFile_, lastObject_, lastComponent_;  // the place of the last queued reference
+    std::vector<std::shared_ptr<LoadScope>> keptScopes_;  // the scopes queued references search
 };
 
 }  // namespace Engine
