@@ -117,7 +117,7 @@ void App::ComponentAttached(Component& c) {
         c.tickSlot_[1] = postUpdate_.items.size();
         postUpdate_.items.push_back(&c);
     }
-    if (dynamic_cast<Transform*>(&c)) {
+    if (c.isTransform_) {
         c.created_ = true;
         return;
     }
@@ -302,7 +302,7 @@ void App::Destroy(Object& obj, double seconds) {
 }
 
 void App::Destroy(Component& c) {
-    if (dynamic_cast<Transform*>(&c))
+    if (c.isTransform_)
         throw Error(ErrorKind::Argument, "A transform can not be destroyed; destroy its object '" + c.GetObject().Name() + "'");
     destroyQueue_.push_back(c.Handle());
 }

@@ -81,6 +81,7 @@ public:
     bool enabledHooked_ = false;  ///< OnEnable has run without a matching OnDisable
     bool destroying_ = false;
     bool objectActive_ = true;  ///< the object's active-in-hierarchy flag, kept here so ticks skip reading the object
+    bool isTransform_ = false;  ///< set by Transform, so attaching needs no dynamic_cast
     uint64_t creationSeq_ = 0;
     size_t tickSlot_[2] = {SIZE_MAX, SIZE_MAX};  ///< positions in the update and post-update lists
     std::string_view typeName_;

@@ -14,7 +14,7 @@ namespace Engine {
 /// Position, rotation and scale of an object relative to its parent.
 class Transform : public Component {
 public:
-    Transform() = default;
+    Transform() { isTransform_ = true; }
 
     Vec3 LocalPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p);
