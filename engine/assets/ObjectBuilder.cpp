@@ -1,6 +1,7 @@
 // Building objects from JSON: names, ids, layers, transforms, components, children and scopes.
 #include "engine/assets/ObjectBuilder.h"
 
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/assets/Layers.h"
@@ -14,13 +15,6 @@ namespace {
 std::unordered_map<std::string, ObjectKeyHandler>& KeyHandlers() {
     static std::unordered_map<std::string, ObjectKeyHandler> handlers;
     return handlers;
-}
-
-bool IsObjectKey(const std::string& key) {
-    static const char* known[] = {"name", "active", "layer", "transform", "id", "components", "children", "__file", "__outerId"};
-    for (const char* k : known)
-        if (key == k) return true;
-    return KeyHandlers().count(key) > 0;
 }
 
 void ReadTransform(Object& obj, const nlohmann::json& t, LoadContext& ctx) {
@@ -90,57 +84,90 @@ const nlohmann::json* Member(const nlohmann::json& node, const char* key) {
     return it == node.end() ? nullptr : &*it;
 }
 
-// `parentPath` is the parent's object path as the error places name it (its Path()); children
-// get theirs by appending, so no node walks up its parents to name itself.
-Object& BuildNode(const nlohmann::json& node, Object* parent, const std::string& parentPath, LoadContext& ctx) {
-    if (!node.is_object()) ctx.Fail("an object must be a JSON object");
-    const nlohmann::json* nameValue = Member(node, "name");
-    std::string name = nameValue ? nameValue->get<std::string>() : std::string("Object");
-    std::string savedObject = ctx.place.object;
-    ctx.place.object = parent ? parentPath + "/" + name : name;
-    for (auto it = node.begin(); it != node.end(); ++it)
-        if (!IsObjectKey(it.key())) ctx.Fail("unknown key '" + it.key() + "' (objects have name, active, layer, transform, id, components, children)");
+/// The built-in members of an object node, found in one pass over its keys.
+struct NodeMembers {
+    const nlohmann::json *name = nullptr, *active = nullptr, *layer = nullptr, *transform = nullptr, *id = nullptr,
+                         *components = nullptr, *children = nullptr, *file = nullptr, *outerId = nullptr;
+    bool hasHandledKey = false;            ///< a key with a registered handler
+    const std::string* unknownKey = nullptr;  ///< the first key nothing reads
+};
 
-    Object& obj = ctx.GetApp().CreateObject(name, parent);
+NodeMembers ScanNode(const nlohmann::json& node) {
+    using namespace std::string_view_literals;
+    const auto& handlers = KeyHandlers();
+    NodeMembers m;
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        const nlohmann::json* value = &it.value();
+        const bool handled = !handlers.empty() && handlers.count(key) > 0;
+        m.hasHandledKey = m.hasHandledKey || handled;
+        if (key == "name"sv) m.name = value;
+        else if (key == "active"sv) m.active = value;
+        else if (key == "layer"sv) m.layer = value;
+        else if (key == "transform"sv) m.transform = value;
+        else if (key == "id"sv) m.id = value;
+        else if (key == "components"sv) m.components = value;
+        else if (key == "children"sv) m.children = value;
+        else if (key == "__file"sv) m.file = value;
+        else if (key == "__outerId"sv) m.outerId = value;
+        else if (!handled && !m.unknownKey) m.unknownKey = &key;
+    }
+    return m;
+}
+
+// Expects ctx.place.object to hold the parent's object path as the error places name it (its
+// Path()), empty without a parent; appends this node's name to it while the node builds, so no
+// node walks up its parents to name itself.
+Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx) {
+    if (!node.is_object()) ctx.Fail("an object must be a JSON object");
+    const NodeMembers m = ScanNode(node);
+    std::string name = m.name ? m.name->get<std::string>() : std::string("Object");
+    const size_t parentPathSize = ctx.place.object.size();
+    if (parent) ctx.place.object += '/';
+    ctx.place.object += name;
+    if (m.unknownKey) ctx.Fail("unknown key '" + *m.unknownKey + "' (objects have name, active, layer, transform, id, components, children)");
+
+    Object& obj = ctx.GetApp().CreateObject(std::move(name), parent);
 
     // A node that came from a template file opens that file's own naming scope.
     std::shared_ptr<LoadScope> outer = ctx.scope;
-    std::string outerFile = ctx.place.file;
-    if (const nlohmann::json* file = Member(node, "__file")) {
-        if (const nlohmann::json* outerId = Member(node, "__outerId"); outerId && outer) outer->ids[outerId->get<std::string>()] = &obj;
+    std::string outerFile;
+    if (m.file) {
+        if (m.outerId && outer) outer->ids[m.outerId->get<std::string>()] = &obj;
         auto scope = std::make_shared<LoadScope>();
-        scope->file = file->get<std::string>();
+        scope->file = m.file->get<std::string>();
         scope->root = &obj;
         ctx.scope = scope;
+        outerFile = std::move(ctx.place.file);
         ctx.place.file = scope->file;
     }
-    for (auto& [key, handler] : KeyHandlers())
-        if (const nlohmann::json* value = Member(node, key.c_str())) {
-            LoadContext::FieldGuard g(ctx, key);
-            handler(obj, *value, ctx);
-        }
-    if (const nlohmann::json* id = Member(node, "id")) {
-        if (!id->is_string()) ctx.Fail("\"id\" must be text");
-        ctx.scope->ids[id->get<std::string>()] = &obj;
+    if (m.hasHandledKey)
+        for (auto& [key, handler] : KeyHandlers())
+            if (const nlohmann::json* value = Member(node, key.c_str())) {
+                LoadContext::FieldGuard g(ctx, key);
+                handler(obj, *value, ctx);
+            }
+    if (m.id) {
+        if (!m.id->is_string()) ctx.Fail("\"id\" must be text");
+        ctx.scope->ids[m.id->get<std::string>()] = &obj;
     }
-    if (const nlohmann::json* layer = Member(node, "layer")) obj.SetLayer(ReadLayer(*layer, ctx));
-    if (const nlohmann::json* transform = Member(node, "transform")) ReadTransform(obj, *transform, ctx);
-    if (const nlohmann::json* active = Member(node, "active")) {
-        if (!active->is_boolean()) ctx.Fail("\"active\" must be true or false");
-        obj.SetActive(active->get<bool>());
+    if (m.layer) obj.SetLayer(ReadLayer(*m.layer, ctx));
+    if (m.transform) ReadTransform(obj, *m.transform, ctx);
+    if (m.active) {
+        if (!m.active->is_boolean()) ctx.Fail("\"active\" must be true or false");
+        obj.SetActive(m.active->get<bool>());
     }
-    if (const nlohmann::json* components = Member(node, "components")) {
-        if (!components->is_array()) ctx.Fail("\"components\" must be an array");
-        for (const auto& entry : *components) AddComponent(obj, entry, ctx);
+    if (m.components) {
+        if (!m.components->is_array()) ctx.Fail("\"components\" must be an array");
+        for (const auto& entry : *m.components) AddComponent(obj, entry, ctx);
     }
-    if (const nlohmann::json* children = Member(node, "children")) {
-        if (!children->is_array()) ctx.Fail("\"children\" must be an array");
-        const std::string path = ctx.place.object;
-        for (const auto& child : *children) BuildNode(child, &obj, path, ctx);
+    if (m.children) {
+        if (!m.children->is_array()) ctx.Fail("\"children\" must be an array");
+        for (const auto& child : *m.children) BuildNode(child, &obj, ctx);
     }
-    ctx.scope = outer;
-    ctx.place.file = outerFile;
-    ctx.place.object = savedObject;
+    ctx.scope = std::move(outer);
+    if (m.file) ctx.place.file = std::move(outerFile);
+    ctx.place.object.resize(parentPathSize);
     return obj;
 }
 
@@ -149,7 +176,11 @@ Object& BuildNode(const nlohmann::json& node, Object* parent, const std::string&
 void RegisterObjectKey(const std::string& key, ObjectKeyHandler handler) { KeyHandlers()[key] = std::move(handler); }
 
 Object& BuildObject(const nlohmann::json& node, Object* parent, LoadContext& ctx) {
-    return BuildNode(node, parent, parent ? parent->Path() : std::string(), ctx);
+    std::string savedObject = std::move(ctx.place.object);
+    ctx.place.object = parent ? parent->Path() : std::string();
+    Object& obj = BuildNode(node, parent, ctx);
+    ctx.place.object = std::move(savedObject);
+    return obj;
 }
 
 }  // namespace Engine
