@@ -8,7 +8,10 @@
 
 namespace Engine {
 
-Object::Object(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {}
+Object::Object(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {
+    // The transform plus a few components is the usual object: one allocation instead of three.
+    components_.reserve(4);
+}
 
 Object::~Object() {
     // Components die before the object's own handle, last attached first.
