@@ -189,6 +189,7 @@ void App::NotifyEdited(Component& c) {
 // ---------------------------------------------------------------- frame
 
 void App::Step(float rawDelta, float realDelta) {
+    Transform::RestartMovedJournal();  // what moves from here on is what this frame moved
     clock_.Advance(rawDelta, realDelta);
     RunPhase(Phase::Input);
     RunPhase(Phase::BeforeStart);

@@ -12,12 +12,12 @@ Transform* Transform::Parent() const {
 
 void Transform::MarkWorldDirty() {
     ++changeCount_;
-    if (worldDirty_) {
-        // Children may still hold clean caches if they were read after this went dirty.
-        for (Object* child : GetObject().Children()) child->GetTransform().MarkWorldDirty();
-        return;
+    if (journaled_ != journalGeneration_) {
+        journaled_ = journalGeneration_;
+        journal_.push_back(Handle());
     }
     worldDirty_ = true;
+    // Children too, even when this was dirty already: they may have been read since.
     for (Object* child : GetObject().Children()) child->GetTransform().MarkWorldDirty();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Mat4.h"
@@ -67,6 +68,17 @@ public:
 
     /// Marks the cached world pose of this transform and its descendants stale.
     void MarkWorldDirty();
+
+    /// Transforms whose world pose changed since the journal last started anew, each listed once
+    /// (the physics world reads it so a query sees colliders moved earlier in the same frame).
+    static const std::vector<HandleId>& MovedJournal() { return journal_; }
+    /// Which journal MovedJournal() is; grows every time it starts anew.
+    static uint32_t MovedJournalGeneration() { return journalGeneration_; }
+    /// Starts an empty journal; the App does this at the start of every frame.
+    static void RestartMovedJournal() {
+        journal_.clear();
+        ++journalGeneration_;
+    }
     /// Takes over another transform's local pose as it is, without the change hook (a derived
     /// kind replacing the plain transform of a new object must not read it as a move).
     void CopyPoseFrom(const Transform& other);
@@ -83,6 +95,10 @@ private:
     mutable Mat4 world_;
     mutable bool worldDirty_ = true;
     uint64_t changeCount_ = 0;
+    uint32_t journaled_ = 0;  ///< the journal generation this transform was last listed in
+
+    static inline std::vector<HandleId> journal_;
+    static inline uint32_t journalGeneration_ = 1;
 };
 
 }  // namespace Engine

@@ -82,12 +82,14 @@ void PhysicsWorld::Register(Collider& c) {
     c.world_ = this;
     c.proxy_ = id;
     ++liveCount_;
+    LinkTransform(id);
     Place(id);
     Wake(id);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
     if (c.world_ != this) return;
+    UnlinkTransform(c.proxy_);
     Proxy& p = proxies_[c.proxy_];
     if (p.oversize)
         std::erase(oversize_, c.proxy_);
@@ -162,8 +164,45 @@ void PhysicsWorld::Wake(uint32_t id) {
     awake_.push_back(id);
 }
 
+void PhysicsWorld::LinkTransform(uint32_t id) {
+    uint32_t index = proxies_[id].transform->Handle().index;
+    if (index >= proxyOfTransform_.size()) proxyOfTransform_.resize(index + 1, 0);
+    proxies_[id].nextOnTransform = proxyOfTransform_[index];
+    proxyOfTransform_[index] = id;
+}
+
+void PhysicsWorld::UnlinkTransform(uint32_t id) {
+    uint32_t index = proxies_[id].transform->Handle().index;
+    for (uint32_t* link = &proxyOfTransform_[index]; *link; link = &proxies_[*link].nextOnTransform)
+        if (*link == id) {
+            *link = proxies_[id].nextOnTransform;
+            return;
+        }
+}
+
+void PhysicsWorld::WakeMoved() {
+    if (journalGeneration_ != Transform::MovedJournalGeneration()) {
+        journalGeneration_ = Transform::MovedJournalGeneration();
+        journalCursor_ = 0;
+    }
+    const std::vector<HandleId>& moved = Transform::MovedJournal();
+    for (; journalCursor_ < moved.size(); ++journalCursor_) {
+        HandleId t = moved[journalCursor_];
+        if (t.index >= proxyOfTransform_.size()) continue;
+        for (uint32_t id = proxyOfTransform_[t.index]; id; id = proxies_[id].nextOnTransform)
+            if (proxies_[id].transform->Handle() == t) Wake(id);
+    }
+}
+
+void PhysicsWorld::SkipMoved() {
+    journalGeneration_ = Transform::MovedJournalGeneration();
+    journalCursor_ = Transform::MovedJournal().size();
+}
+
 void PhysicsWorld::RefreshAwake() {
-    // Moving colliders only need their transform compared; fresh ones their fields as well.
+    // Colliders moved by code since the last query wake up; moving colliders then only need their
+    // transform compared, fresh ones their fields as well.
+    WakeMoved();
     for (uint32_t id : awake_) {
         const Proxy& p = proxies_[id];
         if (!p.live || !p.awake) continue;
@@ -181,6 +220,7 @@ void PhysicsWorld::SyncAll() {
         proxies_[id].awake = proxies_[id].fresh = false;
         if (Refresh(id, false)) Wake(id);
     }
+    SkipMoved();
     RecomputeGridBounds();
 }
 

@@ -71,12 +71,19 @@ private:
         bool awake = false;  ///< re-read by every query: moved at the last check, or fresh
         bool fresh = false;  ///< added or edited since the frame began: its fields may still change
         bool live = false;
+        uint32_t nextOnTransform = 0;  ///< the next proxy that follows the same transform, or 0
     };
 
     bool Refresh(uint32_t id, bool force);
     void Place(uint32_t id);
     void Wake(uint32_t id);
     void RefreshAwake();
+    /// Wakes the proxies whose transform the core's moved-journal lists since the last look.
+    void WakeMoved();
+    /// Marks everything the journal lists so far as seen (after a full re-read).
+    void SkipMoved();
+    void LinkTransform(uint32_t id);
+    void UnlinkTransform(uint32_t id);
     /// Exact ray test of one proxy whose bounds the ray meets; none when missed, masked out or seen already.
     std::optional<RaycastHit> TestRay(uint32_t id, Vec3 origin, Vec3 direction, float maxDistance, LayerBits mask);
     /// Runs `test` on every proxy whose bounds the ray meets within `reach`, nearest cells first;
@@ -94,6 +101,9 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> oversize_;  ///< proxies too wide for the grid, tested by every query
     std::vector<uint32_t> awake_;     ///< proxies re-read by every query (moved lately or new)
+    std::vector<uint32_t> proxyOfTransform_;  ///< by transform handle index: first proxy following it
+    uint32_t journalGeneration_ = 0;          ///< which moved-journal journalCursor_ points into
+    size_t journalCursor_ = 0;                ///< journal entries before this one are handled
     std::vector<uint32_t> scratch_;
     std::vector<uint32_t> candidates_;
     std::vector<std::pair<uint64_t, Collider*>> found_;    ///< overlap results with their order

@@ -482,6 +482,35 @@ TEST_F(PhysicsTest, ColliderAtRestMovedByCodeIsSeenMovedFromTheNextFrame) {
     EXPECT_EQ(HitNames({30, 5, 0}, {0, -1, 0}), Strings{"s"});
 }
 
+TEST_F(PhysicsTest, ColliderAtRestMovedByCodeIsSeenMovedWithinTheSameFrame) {
+    struct Case {
+        const char* label;
+        std::function<void(SphereCollider&)> move;
+        Vec3 newPlace;
+    };
+    std::vector<Case> cases = {
+        {"moved itself", [](SphereCollider& s) { s.GetTransform().SetPosition({30, 0, 0}); }, {30, 0, 0}},
+        {"its parent moved", [](SphereCollider& s) { s.GetObject().Parent()->GetTransform().SetPosition({0, 0, -40}); }, {0, 0, -40}},
+        {"grown by scale", [](SphereCollider& s) { s.GetTransform().SetLocalScale({20, 20, 20}); }, {0, 0, 9}},
+        {"moved twice after a query", [&](SphereCollider& s) {
+             s.GetTransform().SetPosition({10, 0, 0});
+             EXPECT_EQ(OverlapNames({10, 0, 0}, 0.1f), Strings{"mover"});
+             s.GetTransform().SetPosition({-25, 0, 5});
+         }, {-25, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        Object& parent = Make("parent", {0, 0, 0});
+        auto& s = app.CreateObject("mover", &parent).AddComponent<SphereCollider>();
+        NextFrame();
+        NextFrame();  // at rest through a whole frame's start
+        EXPECT_EQ(OverlapNames({0, 0, 0}, 0.1f), Strings{"mover"}) << c.label;
+        c.move(s);
+        EXPECT_EQ(OverlapNames(c.newPlace, 0.1f), Strings{"mover"}) << c.label;
+        EXPECT_EQ(HitNames(c.newPlace + Vec3{0, 30, 0}, {0, -1, 0}), Strings{"mover"}) << c.label;
+        app.DestroyNow(parent);
+    }
+}
+
 TEST_F(PhysicsTest, SyncAllPicksUpATeleportWithinTheFrame) {
     auto& s = Sphere("s", {0, 0, 0});
     NextFrame();
