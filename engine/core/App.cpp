@@ -435,22 +435,23 @@ void App::UnloadActiveScene() {
     std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.target; });
 }
 
-void App::LoadScene(std::string_view name) {
+SceneSource& App::RequireSceneSource() const {
     if (!sceneSource_) throw Error(ErrorKind::MissingObject, "No scene source: set one before loading scenes");
-    int index = sceneSource_->BuildIndexOf(name);
-    if (index < 0) throw Error(ErrorKind::Argument, "Scene '" + std::string(name) + "' is not in scenes/build.json");
-    LoadScene(index);
+    return *sceneSource_;
 }
 
-void App::LoadSceneNow(std::string_view name) {
-    if (!sceneSource_) throw Error(ErrorKind::MissingObject, "No scene source: set one before loading scenes");
-    int index = sceneSource_->BuildIndexOf(name);
+int App::BuildIndexOf(std::string_view name) const {
+    int index = RequireSceneSource().BuildIndexOf(name);
     if (index < 0) throw Error(ErrorKind::Argument, "Scene '" + std::string(name) + "' is not in scenes/build.json");
-    LoadSceneNow(index);
+    return index;
 }
+
+void App::LoadScene(std::string_view name) { LoadScene(BuildIndexOf(name)); }
+
+void App::LoadSceneNow(std::string_view name) { LoadSceneNow(BuildIndexOf(name)); }
 
 void App::LoadSceneNow(int buildIndex) {
-    if (!sceneSource_) throw Error(ErrorKind::MissingObject, "No scene source: set one before loading scenes");
+    RequireSceneSource();
     if (inLoad_) throw Error(ErrorKind::Argument, "A scene load can not start while another one runs");
     std::string name = sceneSource_->NameAt(buildIndex);
     inLoad_ = true;

@@ -197,6 +197,10 @@ private:
     void RemoveFromTickLists(Component& c);
     void DestroyComponentNow(Component& c);
     void UnloadActiveScene();
+    /// The scene source; a missing-object error when none is set.
+    SceneSource& RequireSceneSource() const;
+    /// Build index of a scene name; an argument error naming it when it is not in the build list.
+    int BuildIndexOf(std::string_view name) const;
 
     FrameClock clock_;
     RandomSource random_;

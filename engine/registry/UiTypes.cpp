@@ -61,17 +61,23 @@ void ReadHandlers(T& owner, const nlohmann::json& j, LoadContext& ctx) {
     }
 }
 
+// A reference field handed to a setter: the reference resolves with the file's others, then
+// `apply` gets the target (nothing when the field was left empty).
+template <class Target, class Owner, class Apply>
+void ReadReferenceInto(Owner& owner, const nlohmann::json& j, LoadContext& ctx, Apply apply) {
+    auto holder = std::make_shared<Ref<Target>>();
+    FieldCodec<Ref<Target>>::Read(*holder, j, ctx);
+    Ref<Owner> self(&owner);
+    ctx.Defer([self, holder, apply] {
+        if (self && *holder) apply(*self, holder->Get());
+    });
+}
+
 template <class T>
 void SelectableFields(TypeBuilder<T>& t) {
     t.template Setter<bool>("interactable", [](T& s, bool on) { s.SetInteractable(on); });
     t.Reader("targetGraphic", [](T& s, const nlohmann::json& j, LoadContext& ctx) {
-        // The reference resolves with the file's others; hand it over once it has.
-        auto holder = std::make_shared<Ref<UiGraphic>>();
-        FieldCodec<Ref<UiGraphic>>::Read(*holder, j, ctx);
-        Ref<T> self(&s);
-        ctx.Defer([self, holder] {
-            if (self && *holder) self->SetTargetGraphic(holder->Get());
-        });
+        ReadReferenceInto<UiGraphic>(s, j, ctx, [](T& self, UiGraphic* g) { self.SetTargetGraphic(g); });
     });
 }
 
@@ -123,12 +129,7 @@ void RegisterUiTypes() {
     dropdown.Setter<std::vector<std::string>>("options", [](Dropdown& d, std::vector<std::string> o) { d.SetOptions(std::move(o)); })
         .Reader("onValueChanged", [](Dropdown& d, const nlohmann::json& j, LoadContext& ctx) { ReadHandlers(d, j, ctx); })
         .Reader("captionText", [](Dropdown& d, const nlohmann::json& j, LoadContext& ctx) {
-            auto holder = std::make_shared<Ref<TextLabel>>();
-            FieldCodec<Ref<TextLabel>>::Read(*holder, j, ctx);
-            Ref<Dropdown> self(&d);
-            ctx.Defer([self, holder] {
-                if (self && *holder) self->SetCaptionText(holder->Get());
-            });
+            ReadReferenceInto<TextLabel>(d, j, ctx, [](Dropdown& self, TextLabel* label) { self.SetCaptionText(label); });
         });
     AssetCache::RegisterLoader<Image>([](const std::string& path, ResourceFolder& folder) {
         auto image = LoadSpritePng(folder.Resolve(path).string());
