@@ -7,20 +7,13 @@
 #include "engine/services/Device.h"
 #include "engine/services/SdkSettings.h"
 #include "engine/services/SecondAnalyticsSdk.h"
+#include "game/utilities/SurvivingInstance.h"
 
 namespace Orvekin::System {
 
 using namespace Engine;
 
-void SDKInitializations::OnCreate() {
-    App& app = *App::Current();
-    if (instance_) {
-        app.DestroyNow(GetObject());
-        return;
-    }
-    instance_ = Ref<SDKInitializations>(this);
-    app.KeepAcrossLoads(GetObject());
-}
+void SDKInitializations::OnCreate() { Utilities::RegisterSurvivingInstance(*this, instance_); }
 
 void SDKInitializations::OnStart() {
     App::Current()->GetService<SecondAnalyticsSdk>().Start();

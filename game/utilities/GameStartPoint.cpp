@@ -9,20 +9,14 @@
 #include "game/settings/GeneralSettings.h"
 #include "game/system/AnalyticsSender.h"
 #include "game/system/PlayerProgress.h"
+#include "game/utilities/SurvivingInstance.h"
 
 namespace Orvekin::Utilities {
 
 using namespace Engine;
 
 void GameStartPoint::OnCreate() {
-    App& app = *App::Current();
-    if (instance_) {
-        app.DestroyNow(GetObject());
-        return;
-    }
-    instance_ = Ref<GameStartPoint>(this);
-    app.KeepAcrossLoads(GetObject());
-    Initialize();
+    if (RegisterSurvivingInstance(*this, instance_)) Initialize();
 }
 
 void GameStartPoint::Initialize() {
