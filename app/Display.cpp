@@ -29,11 +29,13 @@ void Display::Open(App& app, const Options& options) {
             w.width = options.screenWidth;
             w.height = options.screenHeight;
         }
+        // Finding the audio device overlaps the window's start and the first frames.
+        Window::StartVideo();
+        app.GetService<Audio>().OpenWhenReady(SdlAudioBackend::OpenInBackground());
         window_ = std::make_unique<Window>(w);
         view.Show(*window_);
         Vec2i size = window_->DrawableSize();
         screen.SetSize(size.x, size.y);
-        app.GetService<Audio>().Open(&SdlAudioBackend::Open);
     } else {
         int width = options.screenWidth > 0 ? options.screenWidth : 1080;
         int height = options.screenHeight > 0 ? options.screenHeight : 1920;

@@ -8,12 +8,24 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 
 namespace Engine {
 
+namespace {
+std::vector<uint8_t> ReadClipFile(const std::string& path, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Error(ErrorKind::Argument, Format("Sound '{0}' can not be read from '{1}': check the path", path, file.string()));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
 Audio::Audio(App& app) : app_(app), backend_(std::make_unique<NullAudioBackend>()) {
     // Sound runs on real time: a slowed or paused game clock does not stretch a clip.
-    app.AddPhaseHook(Phase::Input, [this] { backend_->Advance(app_.Clock().realDelta); });
+    app.AddPhaseHook(Phase::Input, [this] {
+        SwitchWhenReady();
+        backend_->Advance(app_.Clock().realDelta);
+    });
 }
 
 Audio::~Audio() {
@@ -23,10 +35,20 @@ Audio::~Audio() {
 bool Audio::Open(const BackendFactory& open) {
     if (!clips_.empty())
         throw Error(ErrorKind::Argument, Format("Audio::Open came after {0} clips were loaded: open the device first", clips_.size()));
+    return Adopt(open);
+}
+
+void Audio::OpenWhenReady(std::future<std::unique_ptr<AudioBackend>> pending) {
+    if (!pending.valid()) throw Error(ErrorKind::Argument, "Audio::OpenWhenReady needs a device that is opening");
+    pending_ = std::move(pending);
+}
+
+bool Audio::Adopt(const BackendFactory& open) {
     std::string reason = "no backend was made";
     try {
         if (auto device = open()) {
             backend_ = std::move(device);
+            backend_->SetPaused(paused_);
             return true;
         }
     } catch (const std::exception& e) {
@@ -36,13 +58,35 @@ bool Audio::Open(const BackendFactory& open) {
     return false;
 }
 
+void Audio::SwitchWhenReady() {
+    if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    std::unique_ptr<AudioBackend> recorder = std::move(backend_);
+    if (!Adopt([this] { return pending_.get(); })) {
+        backend_ = std::move(recorder);
+        return;
+    }
+    // Sounds started on the recorder are over; the clips move to the device, read again from disk.
+    for (auto& [path, clip] : clips_) {
+        recorder->UnloadClip(clip->BackendHandle());
+        clip->SetBackendHandle(0);
+        try {
+            clip->SetBackendHandle(backend_->LoadClip(*clip, ReadClipFile(path, clip->File())));
+        } catch (const std::exception& e) {
+            Log::Warning(Format("Sound '{0}' stays silent: {1}", path, e.what()));
+        }
+    }
+}
+
+void Audio::SetPaused(bool paused) {
+    paused_ = paused;
+    backend_->SetPaused(paused);
+}
+
 NullAudioBackend* Audio::Recorder() { return dynamic_cast<NullAudioBackend*>(backend_.get()); }
 
 std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& path, const std::filesystem::path& file) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(ErrorKind::Argument, Format("Sound '{0}' can not be read from '{1}': check the path", path, file.string()));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes = ReadClipFile(path, file);
     auto clip = std::make_shared<AudioClip>(path, file, AudioFileInfo::Read(bytes, path));
     clip->SetBackendHandle(backend_->LoadClip(*clip, bytes));
     return clips_.emplace(path, std::move(clip)).first->second;

@@ -1,9 +1,11 @@
 // Audio: the App service that owns the sound backend and every loaded clip. It starts on the null
 // backend (headless, tests); Open() switches to a device, or stays null with one warning.
+// OpenWhenReady() takes a device still being opened elsewhere and switches at the first frame after.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +46,10 @@ public:
     /// Opens a device backend made by `open`; when it throws (no device), logs one warning and keeps
     /// the null backend. Call it before loading clips. True when the device is in use.
     bool Open(const BackendFactory& open);
+    /// Takes a device that is still opening (finding an audio device can take a tenth of a second):
+    /// until it is ready sounds go to the null backend, recorded, not heard; at the first frame after
+    /// that the service switches over (or stays null with one warning) and moves every loaded clip.
+    void OpenWhenReady(std::future<std::unique_ptr<AudioBackend>> pending);
     /// The backend in use.
     AudioBackend& Backend() { return *backend_; }
     /// The null backend's record when it is in use, else nullptr.
@@ -63,7 +69,7 @@ public:
     /// True while the voice sounds.
     bool IsPlaying(VoiceId voice) const { return backend_->IsPlaying(voice); }
     /// Pauses every voice while the application is in the background.
-    void SetPaused(bool paused) { backend_->SetPaused(paused); }
+    void SetPaused(bool paused);
 
     /// Every play, with clip, volume and source: the runner writes `sound` events from it.
     Signal<const AudioPlayEvent&> OnPlay;
@@ -71,8 +77,13 @@ public:
     Signal<const AudioStopEvent&> OnStop;
 
 private:
+    bool Adopt(const BackendFactory& open);
+    void SwitchWhenReady();
+
     App& app_;
     std::unique_ptr<AudioBackend> backend_;
+    std::future<std::unique_ptr<AudioBackend>> pending_;
+    bool paused_ = false;
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips_;
 };
 

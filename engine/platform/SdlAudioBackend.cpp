@@ -37,6 +37,10 @@ std::unique_ptr<AudioBackend> SdlAudioBackend::Open() {
     return backend;
 }
 
+std::future<std::unique_ptr<AudioBackend>> SdlAudioBackend::OpenInBackground() {
+    return std::async(std::launch::async, &SdlAudioBackend::Open);
+}
+
 SdlAudioBackend::~SdlAudioBackend() {
     Mix_HaltChannel(-1);
     for (Mix_Chunk* c : chunks_)

@@ -1,7 +1,9 @@
 // SdlAudioBackend: the sound device through SDL2_mixer. Each voice is one mixer channel; the
-// channel count grows (up to 256) when every channel sounds. Main thread only.
+// channel count grows (up to 256) when every channel sounds. Used from the main thread only;
+// only the opening may run elsewhere.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,10 @@ class SdlAudioBackend : public AudioBackend {
 public:
     /// Opens the default device (44.1 kHz stereo); throws Error(MissingObject) naming SDL's reason.
     static std::unique_ptr<AudioBackend> Open();
+    /// Open() on another thread: finding the devices can take a tenth of a second or more, which
+    /// then overlaps the window's start. Call Window::StartVideo() first; get() gives Open()'s
+    /// backend or rethrows its error.
+    static std::future<std::unique_ptr<AudioBackend>> OpenInBackground();
     ~SdlAudioBackend() override;
 
     const char* Name() const override { return "SDL2_mixer"; }

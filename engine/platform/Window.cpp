@@ -28,8 +28,9 @@ void RequestCoreProfile() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Frames are drawn in the renderer's own targets and copied in: the window needs colour only.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -50,13 +51,17 @@ const std::string& VideoStartError() {
 
 }  // namespace
 
+void Window::StartVideo() {
+    if (!VideoStartError().empty()) Fail("SDL video could not start", VideoStartError());
+}
+
 Window::Window(const WindowOptions& options) {
     if (options.width <= 0 || options.height <= 0)
         throw Error(ErrorKind::Argument, Format("Window size {0}x{1} is not positive", options.width, options.height));
     // Nothing to show on and nothing to see: SDL's offscreen driver gives GL (EGL) without a display.
     if (options.hidden && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (!VideoStartError().empty()) Fail("SDL video could not start", VideoStartError());
+    StartVideo();
     RequestCoreProfile();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

@@ -29,6 +29,10 @@ public:
     explicit Window(const WindowOptions& options);
     ~Window();
     Window(const Window&) = delete;
+    /// Starts SDL video and loads the GL library, once per process (the constructor does it too);
+    /// throws like the constructor. Once it has run, other SDL subsystems may start on another thread
+    /// while a window opens: SDL counts subsystem starts without a lock.
+    static void StartVideo();
     Window& operator=(const Window&) = delete;
 
     /// Size in screen coordinates (what mouse events use).

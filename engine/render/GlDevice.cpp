@@ -281,7 +281,12 @@ void GlDevice::FreeTarget(Target& t) {
 
 void GlDevice::DoBeginFrame(const FrameTargets& targets, Rgba clear) {
     ResizeTarget(scene_, targets.sceneWidth, targets.sceneHeight, true);
-    ResizeTarget(final_, targets.screenWidth, targets.screenHeight, false);
+    // At full resolution the scene target is the picture itself: a screen-size target is only needed
+    // to scale a reduced-resolution scene up before the UI goes over it.
+    if (targets.sceneWidth == targets.screenWidth && targets.sceneHeight == targets.screenHeight)
+        FreeTarget(final_);
+    else
+        ResizeTarget(final_, targets.screenWidth, targets.screenHeight, false);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebuffer);
     glViewport(0, 0, scene_.width, scene_.height);
     glDisable(GL_SCISSOR_TEST);
@@ -329,10 +334,10 @@ void GlDevice::DoDrawParticles(ParticleBlend blend, const ParticleInstance* part
 void GlDevice::FinishScenePass() {
     if (!scenePassOpen_) return;
     scenePassOpen_ = false;
+    if (!final_.framebuffer) return;  // full resolution: the UI draws straight over the scene
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.framebuffer);
-    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, final_.width, final_.height, GL_COLOR_BUFFER_BIT,
-                      scene_.width == final_.width && scene_.height == final_.height ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, final_.width, final_.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, final_.framebuffer);
     glViewport(0, 0, final_.width, final_.height);
 }
@@ -344,7 +349,7 @@ void GlDevice::DoBeginUi(const UiDrawList& list) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(ui_.id);
-    glUniform2f(ui_.screenSize, static_cast<float>(final_.width), static_cast<float>(final_.height));
+    glUniform2f(ui_.screenSize, static_cast<float>(Shown().width), static_cast<float>(Shown().height));
     glUniform1i(ui_.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
@@ -382,18 +387,20 @@ void GlDevice::DoEndFrame() {
     // Show the frame in the window; a surfaceless context has no window framebuffer to show it in.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.framebuffer);
-        glBlitFramebuffer(0, 0, final_.width, final_.height, 0, 0, final_.width, final_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        const Target& shown = Shown();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.framebuffer);
+        glBlitFramebuffer(0, 0, shown.width, shown.height, 0, 0, shown.width, shown.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlDevice::ReadFrame(Image& out) {
     if (!hasFrame_) return false;
-    out.width = final_.width;
-    out.height = final_.height;
+    const Target& shown = Shown();
+    out.width = shown.width;
+    out.height = shown.height;
     out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -56,6 +56,8 @@ private:
     void ResizeTarget(Target& t, int width, int height, bool withDepth);
     void FreeTarget(Target& t);
     void FinishScenePass();
+    /// The target holding the finished picture: the scene's own at full resolution.
+    const Target& Shown() const { return final_.framebuffer ? final_ : scene_; }
 
     Program lit_, unlit_, hull_, particles_, ui_;
     std::vector<Mesh> meshes_;              // by id − 1
@@ -64,7 +66,7 @@ private:
     uint32_t instanceBuffer_ = 0;
     uint32_t particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;
     uint32_t uiVao_ = 0, uiVertices_ = 0, uiIndices_ = 0;
-    Target scene_, final_;
+    Target scene_, final_;  // final_ only while the scene renders below screen resolution
     FrameUniforms uniforms_;
     bool scenePassOpen_ = false;
     bool hasFrame_ = false;

@@ -14,6 +14,15 @@ MeshKind HumanoidPartMesh(HumanoidPart part) {
     }
 }
 
+MeshData BuildHumanoidPartMesh(MeshKind primitive, HumanoidDetail detail) {
+    const bool near = detail == HumanoidDetail::Near;
+    switch (primitive) {
+        case MeshKind::Sphere: return BuildSphere(8, near ? 6 : 4);
+        case MeshKind::Capsule: return BuildCapsule(8, near ? 2 : 1);
+        default: return BuildMesh(primitive);
+    }
+}
+
 Mat4 HumanoidPartMatrix(HumanoidPart part, const HumanoidPose& pose) {
     PartBox box = HumanoidRig::RestBox(part);
     const PartPose& p = pose[part];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <stb_image_write.h>
 
@@ -53,6 +54,11 @@ Mat4 Scaled(const Mat4& m, Vec3 s) {
 
 }  // namespace
 
+size_t Renderer::HumanoidPartSlot(MeshKind primitive, HumanoidDetail detail) {
+    if (primitive != MeshKind::Sphere && primitive != MeshKind::Capsule) return static_cast<size_t>(primitive);
+    return kUnitPartSlots + (primitive == MeshKind::Capsule ? 1 : 0) + (detail == HumanoidDetail::Far ? 2 : 0);
+}
+
 Renderer::Renderer(App& app) : app_(app), device_(std::make_unique<RecordingDevice>()) {}
 
 Renderer::~Renderer() = default;
@@ -75,6 +81,9 @@ void Renderer::EnsureMeshes() {
         meshRadius_[static_cast<size_t>(k)] = std::max(data.bounds.max.Length(), data.bounds.min.Length());
     }
     meshRadius_[static_cast<size_t>(MeshKind::Humanoid)] = kHumanoidRadius;
+    for (HumanoidDetail detail : {HumanoidDetail::Near, HumanoidDetail::Far})
+        for (MeshKind part : {MeshKind::Sphere, MeshKind::Capsule})
+            meshes_[HumanoidPartSlot(part, detail)] = device_->CreateMesh(BuildHumanoidPartMesh(part, detail));
     meshesReady_ = true;
 }
 
@@ -109,6 +118,9 @@ void Renderer::RenderFrame(int pixelWidth, int pixelHeight) {
             float len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
             for (int c = 0; c < 4; ++c) frustum.planes[static_cast<size_t>(p * 4 + c)] = len > 0 ? plane[c] / len : 0;
         }
+        frustum.viewProjection = vp;
+        frustum.cameraUp = uniforms.cameraUp;
+        frustum.halfHeightPixels = 0.5f * static_cast<float>(targets.sceneHeight);
         for (auto& b : batches_) b.clear();
         CollectMeshes(frustum);
         SubmitMeshBatches();
@@ -162,6 +174,14 @@ bool Renderer::Frustum::Sees(Vec3 c, float r) const {
     return true;
 }
 
+float Renderer::Frustum::PixelHeight(Vec3 c, float size) const {
+    const Mat4& m = viewProjection;
+    auto clipW = [&m](Vec3 p) { return m.At(3, 0) * p.x + m.At(3, 1) * p.y + m.At(3, 2) * p.z + m.At(3, 3); };
+    Vec3 top = c + cameraUp * (0.5f * size), bottom = c - cameraUp * (0.5f * size);
+    if (clipW(top) <= 1e-4f || clipW(bottom) <= 1e-4f) return std::numeric_limits<float>::infinity();  // at the eye
+    return std::fabs(m.MultiplyPoint(top).y - m.MultiplyPoint(bottom).y) * halfHeightPixels;
+}
+
 void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor,
                                     float hullWidth) {
     if (r.mesh >= MeshKind::Count) return;
@@ -180,15 +200,18 @@ void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, boo
     if (!humanoid) {
         inst.model = model;
         inst.color = hull ? hullColor : base;
-        Batch(pipeline, r.mesh).push_back(inst);
+        Batch(pipeline, static_cast<size_t>(r.mesh)).push_back(inst);
         return;
     }
     const HumanoidPose& pose = r.CurrentPose();
+    const HumanoidDetail detail = frustum.PixelHeight(centre, 2 * kHumanoidRadius * MaxAxisScale(model)) < kHumanoidFarPixels
+                                      ? HumanoidDetail::Far
+                                      : HumanoidDetail::Near;
     for (size_t i = 0; i < kHumanoidPartCount; ++i) {
         auto part = static_cast<HumanoidPart>(i);
         inst.model = model * HumanoidPartMatrix(part, pose);
         inst.color = hull ? hullColor : base * r.partTints[i];
-        Batch(pipeline, HumanoidPartMesh(part)).push_back(inst);
+        Batch(pipeline, HumanoidPartSlot(HumanoidPartMesh(part), detail)).push_back(inst);
     }
 }
 
@@ -208,8 +231,8 @@ void Renderer::CollectOutlines(const Frustum& frustum) {
 
 void Renderer::SubmitMeshBatches() {
     for (size_t p = 0; p < static_cast<size_t>(Pipeline::Count); ++p) {
-        for (size_t m = 0; m < static_cast<size_t>(kPrimitiveCount); ++m) {
-            const auto& batch = batches_[p * kPrimitiveCount + m];
+        for (size_t m = 0; m < kMeshSlotCount; ++m) {
+            const auto& batch = batches_[p * kMeshSlotCount + m];
             if (batch.empty()) continue;
             auto pipeline = static_cast<Pipeline>(p);
             if (instancing_) {

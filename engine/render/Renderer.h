@@ -13,6 +13,7 @@
 
 #include "engine/core/App.h"
 #include "engine/render/GpuDevice.h"
+#include "engine/render/HumanoidParts.h"
 
 namespace Engine {
 
@@ -77,6 +78,9 @@ public:
 
 private:
     static constexpr int kPrimitiveCount = static_cast<int>(MeshKind::Humanoid);  // drawable meshes
+    // GPU meshes: the primitives by kind, then the unit's own head and limb at near and far detail.
+    static constexpr size_t kUnitPartSlots = kPrimitiveCount;  // head near, limb near, head far, limb far
+    static constexpr size_t kMeshSlotCount = kPrimitiveCount + 4;
     struct TextureEntry {
         GpuTextureId id = 0;
         uint64_t version = 0;
@@ -87,9 +91,15 @@ private:
     struct Frustum {
         std::array<float, 24> planes{};  // six planes (a, b, c, d), inward
         bool Sees(Vec3 centre, float radius) const;
+        Mat4 viewProjection;
+        Vec3 cameraUp;
+        float halfHeightPixels = 0;  // of the 3D pass
+        /// Height in pixels of an upright `size` standing at `centre`.
+        float PixelHeight(Vec3 centre, float size) const;
     };
 
     void EnsureMeshes();
+    static size_t HumanoidPartSlot(MeshKind primitive, HumanoidDetail detail);
     FrameUniforms BuildUniforms(const Camera& camera) const;
     void CollectMeshes(const Frustum& frustum);
     void CollectOutlines(const Frustum& frustum);
@@ -99,13 +109,13 @@ private:
     void SubmitUi();
     GpuTextureId TextureFor(const Image* image);
     void EvictUnusedTextures();
-    std::vector<InstanceData>& Batch(Pipeline p, MeshKind m) {
-        return batches_[static_cast<size_t>(p) * kPrimitiveCount + static_cast<size_t>(m)];
+    std::vector<InstanceData>& Batch(Pipeline p, size_t slot) {
+        return batches_[static_cast<size_t>(p) * kMeshSlotCount + slot];
     }
 
     App& app_;
     std::unique_ptr<GpuDevice> device_;
-    std::array<GpuMeshId, kPrimitiveCount> meshes_{};
+    std::array<GpuMeshId, kMeshSlotCount> meshes_{};
     std::array<float, kMeshKindCount> meshRadius_{};
     bool meshesReady_ = false;
     bool instancing_ = true;
@@ -120,7 +130,7 @@ private:
     std::vector<ParticleSystem*> particleSystems_;
     std::vector<DirectionalLight*> lights_;
 
-    std::array<std::vector<InstanceData>, static_cast<size_t>(Pipeline::Count) * kPrimitiveCount> batches_;
+    std::array<std::vector<InstanceData>, static_cast<size_t>(Pipeline::Count) * kMeshSlotCount> batches_;
     std::vector<ParticleInstance> alphaParticles_, additiveParticles_, sortedParticles_;
     std::vector<std::pair<float, uint32_t>> particleOrder_;
     std::unordered_map<const Image*, TextureEntry> textures_;

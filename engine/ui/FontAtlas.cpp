@@ -19,7 +19,7 @@ namespace Engine {
 
 namespace {
 constexpr int kAtlasWidth = 1024;
-constexpr int kInitialHeight = 512;
+constexpr int kInitialHeight = 128;  // a screen or two of labels; the atlas doubles when full
 constexpr int kMaxHeight = 4096;
 constexpr int kPadding = 1;
 constexpr int kWhiteBlock = 4;  // a 4×4 opaque block at the top-left corner
@@ -40,7 +40,10 @@ struct FontAtlas::Face {
         if (!in)
             throw Error(ErrorKind::Data, "Font file '" + path +
                                              "' is missing: install the fonts-dejavu-core package (scripts/install-deps)");
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.seekg(0, std::ios::end);
+        data.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
         if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
             throw Error(ErrorKind::Data, "Font file '" + path + "' is not a TrueType font: reinstall fonts-dejavu-core");
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioFileInfo.h"
 #include "engine/audio/AudioSource.h"
@@ -282,6 +284,53 @@ TEST(AudioDevice, WithoutADeviceFallsBackToTheNullBackendWithOneWarning) {
     for (int i = 0; i < 5; ++i) source.Play(*clip);
     EXPECT_EQ(logs.Count(LogLevel::Warning), 1) << "plays on the fallback do not warn again";
     EXPECT_EQ(audio.Recorder()->Records().size(), 5u);
+    app.Logs().Detach(&logs);
+    std::filesystem::remove_all(dir);
+}
+
+// A device still opening: the game runs on the recorder until the frame after it is ready.
+TEST(AudioDevice, ADeviceThatOpensLaterTakesOverAtTheNextFrameWithTheClipsAndThePause) {
+    App app;
+    auto& audio = app.GetService<Audio>();
+    std::promise<std::unique_ptr<AudioBackend>> opening;
+    audio.OpenWhenReady(opening.get_future());
+    auto dir = std::filesystem::temp_directory_path() / ("orvekin_audio_later_" + std::to_string(::getpid()));
+    auto clip = audio.LoadClip("sounds/x.wav", TestSounds::Write(dir, "x.wav", TestSounds::Wav(1, 8000, 8000)));
+    auto& source = app.CreateObject("S").AddComponent<AudioSource>();
+    source.Play(*clip);
+    audio.SetPaused(true);
+    app.Step(kDt, kDt);
+    ASSERT_NE(audio.Recorder(), nullptr) << "not ready yet: still the recorder";
+    EXPECT_EQ(audio.Recorder()->Records().size(), 1u);
+
+    auto* device = new NullAudioBackend();
+    opening.set_value(std::unique_ptr<AudioBackend>(device));
+    app.Step(kDt, kDt);
+    ASSERT_EQ(&audio.Backend(), device);
+    EXPECT_TRUE(device->IsPaused()) << "the pause carries over";
+    EXPECT_EQ(device->PlayingCount(), 0u) << "what sounded on the recorder does not replay";
+    audio.SetPaused(false);
+    source.Play(*clip);
+    EXPECT_EQ(device->Records().size(), 1u) << "a clip loaded before the switch plays on the device";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AudioDevice, ADeviceThatFailsToOpenLaterLeavesTheRecorderWithOneWarning) {
+    App app;
+    CaptureLogSink logs;
+    app.Logs().Attach(&logs);
+    auto& audio = app.GetService<Audio>();
+    std::promise<std::unique_ptr<AudioBackend>> opening;
+    audio.OpenWhenReady(opening.get_future());
+    auto dir = std::filesystem::temp_directory_path() / ("orvekin_audio_fail_" + std::to_string(::getpid()));
+    auto clip = audio.LoadClip("sounds/x.wav", TestSounds::Write(dir, "x.wav", TestSounds::Wav(1, 8000, 80)));
+    opening.set_exception(std::make_exception_ptr(Error(ErrorKind::MissingObject, "no sound card")));
+    for (int i = 0; i < 3; ++i) app.Step(kDt, kDt);
+    ASSERT_NE(audio.Recorder(), nullptr);
+    EXPECT_EQ(logs.Count(LogLevel::Warning, "no sound card"), 1);
+    auto& source = app.CreateObject("S").AddComponent<AudioSource>();
+    source.Play(*clip);
+    EXPECT_EQ(audio.Recorder()->Records().size(), 1u) << "the clip still plays on the recorder";
     app.Logs().Detach(&logs);
     std::filesystem::remove_all(dir);
 }

@@ -62,7 +62,7 @@ TEST(HumanoidParts, RestPoseFillsTheRigBoxes) {
     HumanoidPose rest;
     for (size_t i = 0; i < kHumanoidPartCount; ++i) {
         auto part = static_cast<HumanoidPart>(i);
-        MeshData mesh = BuildMesh(HumanoidPartMesh(part));
+        MeshData mesh = BuildHumanoidPartMesh(HumanoidPartMesh(part));
         Mat4 m = HumanoidPartMatrix(part, rest);
         PartBox box = HumanoidRig::RestBox(part);
         Vec3 lo = m.MultiplyPoint3x4(mesh.bounds.min), hi = m.MultiplyPoint3x4(mesh.bounds.max);

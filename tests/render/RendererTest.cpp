@@ -13,6 +13,7 @@
 #include "engine/core/Error.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
+#include "engine/render/HumanoidParts.h"
 #include "engine/render/Image.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
@@ -114,6 +115,26 @@ TEST_F(RendererTest, ManyUnitsOfOneMeshAndMaterialCostOneDrawCallPerPartMesh) {
     EXPECT_EQ(CountDraws(RecordedDraw::Kind::Meshes), 3u);
     EXPECT_EQ(renderer.LastFrameStats().drawCalls, 3u);
     EXPECT_EQ(renderer.LastFrameStats().instances, 300u * kHumanoidPartCount);
+}
+
+TEST_F(RendererTest, UnitsDrawnSmallUseTheCoarserPartMeshes) {
+    auto triangles = [](HumanoidDetail detail) {
+        uint64_t n = 0;
+        for (size_t i = 0; i < kHumanoidPartCount; ++i)
+            n += BuildHumanoidPartMesh(HumanoidPartMesh(static_cast<HumanoidPart>(i)), detail).TriangleCount();
+        return n;
+    };
+    ASSERT_LT(triangles(HumanoidDetail::Far), triangles(HumanoidDetail::Near));
+    MeshRenderer& unit = AddMesh(MeshKind::Humanoid, {0, 0, 0});
+    Frame();
+    EXPECT_EQ(renderer.LastFrameStats().triangles, triangles(HumanoidDetail::Near)) << "about 85 pixels tall";
+    unit.GetTransform().SetPosition({0, 0, 30});
+    Frame();
+    EXPECT_EQ(renderer.LastFrameStats().triangles, triangles(HumanoidDetail::Far)) << "about 34 pixels tall";
+    camera->fieldOfView = 20;
+    camera->GetTransform().LookAt({0, 1, 30});
+    Frame();
+    EXPECT_EQ(renderer.LastFrameStats().triangles, triangles(HumanoidDetail::Near)) << "zoomed in, the same unit is large again";
 }
 
 TEST_F(RendererTest, OutlineDrawsHullsOnlyWhileEnabled) {
