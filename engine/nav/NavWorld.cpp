@@ -16,6 +16,7 @@
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSurface.h"
 #include "engine/nav/internal/NavWorldImpl.h"
+#include "engine/nav/internal/StraightPath.h"
 #include "engine/nav/internal/TileLayerBuilder.h"
 
 namespace Engine {
@@ -447,21 +448,33 @@ void NavWorld::UpdateObstacles() {
 // ---------------------------------------------------------------- queries
 
 dtPolyRef NavWorld::Impl::NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const {
+    if (!Finite(p)) return 0;
     dtPolyRef ref = 0;
-    if (!Finite(p) || dtStatusFailed(query->findNearestPoly(&p.x, halfExtents, &filter, &ref, &nearest.x)) || !ref)
+    // The copied bounds answer as Detour would, without recomputing every polygon's bounds.
+    const bool copied = !graphStale && locator.Usable() && Finite({halfExtents[0], halfExtents[1], halfExtents[2]});
+    if (copied)
+        ref = locator.Nearest(*query, &p.x, halfExtents, &nearest.x);
+    else if (dtStatusFailed(query->findNearestPoly(&p.x, halfExtents, &filter, &ref, &nearest.x)))
         return 0;
+    if (!ref) return 0;
     const float dx = nearest.x - p.x, dz = nearest.z - p.z;
     if (dx * dx + dz * dz > maxSideways * maxSideways + 1e-6f) return 0;
     return ref;
 }
 
+void NavWorld::Impl::RefreshGraph() {
+    if (!graphStale) return;
+    graph.Build(*mesh, filter);
+    locator.Build(*mesh, filter);
+    graphStale = false;
+}
+
 bool NavWorld::Impl::PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal,
-                                  std::vector<dtPolyRef>& polys, Vec3& end, bool& partial) {
-    if (graphStale) {
-        graph.Build(*mesh, filter);
-        graphStale = false;
-    }
-    const PolySearchResult found = graph.FindCorridor(startRef, &start.x, endRef, &goal.x, polys, kMaxPathPolygons);
+                                  std::vector<dtPolyRef>& polys, Vec3& end, bool& partial,
+                                  std::vector<float>* portals) {
+    RefreshGraph();
+    const PolySearchResult found =
+        graph.FindCorridor(startRef, &start.x, endRef, &goal.x, polys, kMaxPathPolygons, portals);
     if (!found.found || polys.empty()) return false;
     end = goal;
     partial = found.partial || polys.back() != endRef;
@@ -472,6 +485,7 @@ bool NavWorld::Impl::PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endR
 NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
     Impl& m = *impl_;
     m.RequireMesh();
+    m.RefreshGraph();
     NavPath path;
     path.meshVersion = m.meshVersion;
     const float r2 = m.settings.agentRadius * 2;
@@ -484,14 +498,17 @@ NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
     std::vector<dtPolyRef>& polys = m.scratchPolys;
     Vec3 end;
     bool partial = false;
-    if (!m.PlanPolygons(startRef, start, endRef, goal, polys, end, partial)) return path;
+    if (!m.PlanPolygons(startRef, start, endRef, goal, polys, end, partial, &m.scratchPortals)) return path;
 
-    float verts[kMaxCorners * 3];
-    int count = 0;
-    if (dtStatusFailed(m.query->findStraightPath(&start.x, &end.x, polys.data(), static_cast<int>(polys.size()), verts,
-                                                 nullptr, nullptr, &count, kMaxCorners, 0)) ||
-        count == 0)
+    // Both ends are clamped onto the corridor's end polygons first, as findStraightPath does.
+    float first[3], last[3];
+    if (dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.front(), &start.x, first)) ||
+        dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.back(), &end.x, last)))
         return path;
+    float verts[kMaxCorners * 3];
+    const int count = StraightPath(first, last, m.scratchPortals.data(), static_cast<int>(polys.size()) - 1, verts,
+                                   kMaxCorners);
+    if (count == 0) return path;
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     path.corners.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) path.corners.push_back({verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]});

@@ -16,6 +16,7 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/nav/internal/ObstacleBoxes.h"
 #include "engine/nav/internal/PolyGraph.h"
+#include "engine/nav/internal/PolyLocator.h"
 #include "engine/nav/internal/TileCacheSupport.h"
 
 namespace Engine {
@@ -63,9 +64,11 @@ struct NavWorld::Impl {
     NavInternal::DetourPtr<dtCrowd> crowd;
     dtQueryFilter filter;
     NavInternal::PolyGraph graph;  ///< adjacency for path searches, copied from the mesh
-    bool graphStale = true;        ///< tiles changed since the graph was copied
+    NavInternal::PolyLocator locator;  ///< polygon bounds for nearest-polygon look-ups, copied with the graph
+    bool graphStale = true;        ///< tiles changed since the graph (and locator) was copied
     bool cacheRequested = false;   ///< obstacle requests sent since the last drain
     std::vector<dtPolyRef> scratchPolys;  ///< FindPath's corridor, kept to save an allocation per query
+    std::vector<float> scratchPortals;    ///< the corridor's portals, likewise
     float tileWorldSize = 0;
     Vec3 gridMin, gridMax;  ///< horizontal extent of the tile grid
 
@@ -98,8 +101,9 @@ struct NavWorld::Impl {
 
     // ---- queries (NavWorld.cpp) ----
     dtPolyRef NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const;
+    void RefreshGraph();
     bool PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal, std::vector<dtPolyRef>& polys,
-                      Vec3& end, bool& partial);
+                      Vec3& end, bool& partial, std::vector<float>* portals = nullptr);
 
     // ---- agents (NavWorldAgents.cpp) ----
     dtCrowdAgentParams ParamsOf(const NavAgent& a) const;

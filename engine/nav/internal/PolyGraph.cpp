@@ -19,8 +19,9 @@ float Dist(const float* a, const float* b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-/// Midpoint of the part of `from`'s edge that link `l` shares with its neighbour.
-void PortalMid(const dtMeshTile& tile, const dtPoly& from, const dtLink& l, float* mid) {
+/// Ends of the part of `from`'s edge that link `l` shares with its neighbour (`portal`: left
+/// xyz, right xyz) and their midpoint.
+void Portal(const dtMeshTile& tile, const dtPoly& from, const dtLink& l, float* portal, float* mid) {
     const float* v0 = &tile.verts[from.verts[l.edge] * 3];
     const float* v1 = &tile.verts[from.verts[(l.edge + 1) % from.vertCount] * 3];
     float left[3], right[3];
@@ -31,6 +32,8 @@ void PortalMid(const dtMeshTile& tile, const dtPoly& from, const dtLink& l, floa
         for (int k = 0; k < 3; ++k) left[k] = v0[k] + (v1[k] - v0[k]) * tmin, right[k] = v0[k] + (v1[k] - v0[k]) * tmax;
     }
     for (int k = 0; k < 3; ++k) mid[k] = (left[k] + right[k]) * 0.5f;
+    std::copy(left, left + 3, portal);
+    std::copy(right, right + 3, portal + 3);
 }
 }  // namespace
 
@@ -62,6 +65,7 @@ void PolyGraph::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
     }
     firstLink_.assign(1, 0);
     links_.clear();
+    portals_.clear();
     for (int t = 0; t < mesh.getMaxTiles(); ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         const int count = tile && tile->header ? tile->header->polyCount : 0;
@@ -81,64 +85,69 @@ void PolyGraph::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
                     unsigned int first = p.firstLink;
                     while (tile->links[first].ref != l.ref) first = tile->links[first].next;
                     Link link{to, l.side != 0xff ? static_cast<uint32_t>(l.side >> 1) : 0u, {}};
-                    PortalMid(*tile, p, tile->links[first], link.mid);
+                    float portal[6];
+                    Portal(*tile, p, tile->links[first], portal, link.mid);
                     links_.push_back(link);
+                    portals_.insert(portals_.end(), portal, portal + 6);
                 }
             firstLink_.push_back(static_cast<uint32_t>(links_.size()));
         }
     }
     nodes_.assign(refs_.size() * kStates, Node{});
-    heapSlot_.assign(nodes_.size(), 0);
-    heap_.clear();
-    heap_.reserve(nodes_.size());
+    heap_.assign(nodes_.size(), HeapEntry{});
     visit_ = 0;
 }
 
-void PolyGraph::Raise(uint32_t node) {
-    // Detour's bubbleUp: move up while the parent costs strictly more.
-    size_t i = heapSlot_[node];
-    const HeapEntry entry{nodes_[node].total, node};
-    while (i > 0) {
-        const size_t parent = (i - 1) / 2;
-        if (!(heap_[parent].total > entry.total)) break;
-        heap_[i] = heap_[parent];
-        heapSlot_[heap_[i].node] = static_cast<uint32_t>(i);
-        i = parent;
+/// The open list: Detour's binary heap (the same moves, so equal totals leave in the same
+/// order) on a flat array, with each node's position kept in the node for updates.
+class PolyGraph::OpenList {
+public:
+    OpenList(HeapEntry* heap, Node* nodes) : heap_(heap), nodes_(nodes) {}
+    bool Empty() const { return size_ == 0; }
+    void Push(uint32_t node) { Up(size_++, {nodes_[node].total, node}); }
+    /// The node's total went down: it moves up.
+    void Update(uint32_t node) { Up(nodes_[node].slot, {nodes_[node].total, node}); }
+    uint32_t Pop() {
+        const uint32_t top = heap_[0].node;
+        if (--size_ == 0) return top;
+        // Sink the hole to a leaf along the cheaper child, then bubble the last entry up.
+        const HeapEntry last = heap_[size_];
+        uint32_t i = 0, child = 1;
+        while (child < size_) {
+            if (child + 1 < size_ && heap_[child].total > heap_[child + 1].total) ++child;
+            Place(i, heap_[child]);
+            i = child;
+            child = i * 2 + 1;
+        }
+        Up(i, last);
+        return top;
     }
-    heap_[i] = entry;
-    heapSlot_[node] = static_cast<uint32_t>(i);
-}
 
-void PolyGraph::Push(uint32_t node) {
-    heap_.push_back({nodes_[node].total, node});
-    heapSlot_[node] = static_cast<uint32_t>(heap_.size() - 1);
-    Raise(node);
-}
-
-uint32_t PolyGraph::Pop() {
-    const uint32_t top = heap_[0].node;
-    const HeapEntry last = heap_.back();
-    heap_.pop_back();
-    if (heap_.empty()) return top;
-    // Detour's trickleDown: sink the hole to a leaf along the cheaper child, then bubble up.
-    size_t i = 0, child = 1;
-    const size_t size = heap_.size();
-    while (child < size) {
-        if (child + 1 < size && heap_[child].total > heap_[child + 1].total) ++child;
-        heap_[i] = heap_[child];
-        heapSlot_[heap_[i].node] = static_cast<uint32_t>(i);
-        i = child;
-        child = i * 2 + 1;
+private:
+    void Place(uint32_t i, HeapEntry e) {
+        heap_[i] = e;
+        nodes_[e.node].slot = i;
     }
-    heap_[i] = last;
-    heapSlot_[last.node] = static_cast<uint32_t>(i);
-    Raise(last.node);
-    return top;
-}
+    /// Moves `e` up from slot `i` while the parent costs strictly more.
+    void Up(uint32_t i, HeapEntry e) {
+        while (i > 0) {
+            const uint32_t parent = (i - 1) / 2;
+            if (!(heap_[parent].total > e.total)) break;
+            Place(i, heap_[parent]);
+            i = parent;
+        }
+        Place(i, e);
+    }
+    HeapEntry* heap_;
+    Node* nodes_;
+    uint32_t size_ = 0;
+};
 
 PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startPos, dtPolyRef endRef,
-                                         const float* endPos, std::vector<dtPolyRef>& path, size_t maxPath) {
+                                         const float* endPos, std::vector<dtPolyRef>& path, size_t maxPath,
+                                         std::vector<float>* portals) {
     path.clear();
+    if (portals) portals->clear();
     PolySearchResult result;
     const uint32_t start = DenseOf(startRef), end = DenseOf(endRef);
     if (start == kNone || end == kNone || maxPath == 0) return result;
@@ -151,25 +160,32 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
         for (Node& n : nodes_) n.visit = 0;
         visit_ = 1;
     }
-    heap_.clear();
-    auto fresh = [&](uint32_t n) -> Node& {
-        Node& node = nodes_[n];
-        if (node.visit != visit_) node = Node{{}, 0, 0, kNone, visit_, 0, 0};
-        return node;
+    Node* const nodes = nodes_.data();
+    const Link* const links = links_.data();
+    const uint32_t* const firstLink = firstLink_.data();
+    const float* const areaCost = areaCost_.data();
+    const uint32_t visit = visit_;
+    OpenList open(heap_.data(), nodes);
+    // A node first reached in this search starts with its position at `pos`.
+    auto reach = [&](uint32_t n, const float* pos) {
+        Node& node = nodes[n];
+        if (node.visit != visit) {
+            node = Node{{pos[0], pos[1], pos[2]}, 0, 0, Dist(pos, endPos), kNone, kNone, visit, 0, 0, 0};
+        }
+        return &node;
     };
 
     const uint32_t startNode = start * kStates;
-    Node& s = fresh(startNode);
-    std::copy(startPos, startPos + 3, s.pos);
-    s.total = Dist(startPos, endPos) * kHeuristicScale;
+    Node& s = *reach(startNode, startPos);
+    s.total = s.toGoal * kHeuristicScale;
     s.open = 1;
-    Push(startNode);
+    open.Push(startNode);
     uint32_t best = startNode;
     float bestHeuristic = s.total;
 
-    while (!heap_.empty()) {
-        const uint32_t current = Pop();
-        Node& cur = nodes_[current];
+    while (!open.Empty()) {
+        const uint32_t current = open.Pop();
+        Node& cur = nodes[current];
         cur.open = 0;
         cur.closed = 1;
         const uint32_t poly = current / kStates;
@@ -178,31 +194,32 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
             break;
         }
         const uint32_t parentPoly = cur.parent == kNone ? kNone : cur.parent / kStates;
-        for (uint32_t li = firstLink_[poly]; li < firstLink_[poly + 1]; ++li) {
-            const Link& link = links_[li];
+        const float curCost = cur.cost, crossCost = areaCost[poly];
+        for (uint32_t li = firstLink[poly], liEnd = firstLink[poly + 1]; li < liEnd; ++li) {
+            const Link& link = links[li];
             if (link.to == parentPoly) continue;
             const uint32_t n = link.to * kStates + link.state;
-            Node& next = fresh(n);
-            if (!next.open && !next.closed) std::copy(link.mid, link.mid + 3, next.pos);
+            Node& next = *reach(n, link.mid);
             float cost, heuristic;
             if (link.to == end) {
-                cost = cur.cost + Dist(cur.pos, next.pos) * areaCost_[poly] + Dist(next.pos, endPos) * areaCost_[link.to];
+                cost = curCost + Dist(cur.pos, next.pos) * crossCost + next.toGoal * areaCost[link.to];
                 heuristic = 0;
             } else {
-                cost = cur.cost + Dist(cur.pos, next.pos) * areaCost_[poly];
-                heuristic = Dist(next.pos, endPos) * kHeuristicScale;
+                cost = curCost + Dist(cur.pos, next.pos) * crossCost;
+                heuristic = next.toGoal * kHeuristicScale;
             }
             const float total = cost + heuristic;
             if ((next.open || next.closed) && total >= next.total) continue;
             next.parent = current;
+            next.via = li;
             next.closed = 0;
             next.cost = cost;
             next.total = total;
             if (next.open) {
-                Raise(n);
+                open.Update(n);
             } else {
                 next.open = 1;
-                Push(n);
+                open.Push(n);
             }
             if (heuristic < bestHeuristic) {
                 bestHeuristic = heuristic;
@@ -219,6 +236,12 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
     size_t i = length;
     for (uint32_t n = best; n != kNone; n = nodes_[n].parent)
         if (--i < path.size()) path[i] = refs_[n / kStates];
+    if (portals) {
+        portals->resize((path.size() - 1) * 6);
+        i = length;
+        for (uint32_t n = best; nodes_[n].parent != kNone; n = nodes_[n].parent)
+            if (--i < path.size()) std::copy_n(&portals_[nodes_[n].via * 6], 6, portals->data() + (i - 1) * 6);
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 // PolyGraph: a compact copy of the Detour mesh's polygon adjacency (neighbour and portal midpoint
 // per link, dense polygon indices) and an A* over it that gives the corridor Detour's findPath
-// would. Ground polygons only (the mesh has no off-mesh links); rebuilt whenever tiles change.
+// would, plus the portal (shared edge) of every corridor step for string-pulling. Ground polygons
+// only (the mesh has no off-mesh links); rebuilt whenever tiles change.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,11 @@ public:
     void Build(const dtNavMesh& mesh, const dtQueryFilter& filter);
     /// A* from `startRef` at `startPos` to `endRef` at `endPos`: costs are distances between
     /// portal midpoints times the area cost of the polygon crossed, the heuristic the straight
-    /// distance to `endPos`. Writes at most `maxPath` polygons into `path` (from the start).
+    /// distance to `endPos`. Writes at most `maxPath` polygons into `path` (from the start) and,
+    /// when asked, the portal between each polygon and the next into `portals` (left xyz, right
+    /// xyz seen from the earlier polygon, as Detour's getPortalPoints gives them).
     PolySearchResult FindCorridor(dtPolyRef startRef, const float* startPos, dtPolyRef endRef, const float* endPos,
-                                  std::vector<dtPolyRef>& path, size_t maxPath);
+                                  std::vector<dtPolyRef>& path, size_t maxPath, std::vector<float>* portals = nullptr);
 
 private:
     struct Link {
@@ -37,17 +40,22 @@ private:
         float pos[3];
         float cost;
         float total;
+        float toGoal;    ///< straight distance from pos to the goal (fixed once pos is)
         uint32_t parent;
+        uint32_t via;    ///< the link from the parent's polygon that reached this node
         uint32_t visit;  ///< search stamp: the node is fresh when it differs from the current one
+        uint32_t slot;   ///< position in the open list while open
         uint8_t open;
         uint8_t closed;
     };
+    struct HeapEntry {
+        float total;  ///< the node's total, kept here so the heap walks one array
+        uint32_t node;
+    };
+    class OpenList;
     static constexpr uint32_t kNone = 0xffffffffu;
 
     uint32_t DenseOf(dtPolyRef ref) const;
-    void Push(uint32_t node);
-    uint32_t Pop();
-    void Raise(uint32_t node);
 
     const dtNavMesh* mesh_ = nullptr;
     std::vector<uint32_t> tileFirst_;  ///< first dense index of each mesh tile slot (size maxTiles + 1)
@@ -55,14 +63,10 @@ private:
     std::vector<float> areaCost_;      ///< dense index → cost factor of walking across it
     std::vector<uint32_t> firstLink_;  ///< dense index → first entry in links_ (size polygons + 1)
     std::vector<Link> links_;
+    std::vector<float> portals_;  ///< per link: left and right end of the shared edge (6 floats)
 
     std::vector<Node> nodes_;
-    struct HeapEntry {
-        float total;  ///< the node's total, kept here so the heap walks one array
-        uint32_t node;
-    };
-    std::vector<HeapEntry> heap_;
-    std::vector<uint32_t> heapSlot_;  ///< node → its position in heap_
+    std::vector<HeapEntry> heap_;  ///< the open list's storage (one entry per node at most)
     uint32_t visit_ = 0;
 };
 

@@ -1,0 +1,38 @@
+// PolyLocator: the nearest walkable polygon to a point, as Detour's findNearestPoly finds it (the
+// same candidates in the same order, the same distance rule), over polygon bounds copied once per
+// mesh change instead of recomputed per query. Limits: tiles without bounding-volume trees only
+// (the tile cache builds none); otherwise it says it cannot serve and the caller asks Detour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+namespace Engine::NavInternal {
+
+class PolyLocator {
+public:
+    /// Copies the bounds of every polygon of `mesh` and whether it passes `filter`.
+    void Build(const dtNavMesh& mesh, const dtQueryFilter& filter);
+    /// False when the mesh has tiles this copy cannot serve (then ask Detour).
+    bool Usable() const { return mesh_ != nullptr; }
+    /// The polygon nearest `center` among those whose bounds touch the box `center` ±
+    /// `halfExtents` (0 when none) and the nearest point on it: a polygon right below or above
+    /// within the tile's climb counts as distance 0, else the straight distance decides, the
+    /// first of equals winning. `query` must be on the same mesh; both inputs must be finite.
+    dtPolyRef Nearest(const dtNavMeshQuery& query, const float* center, const float* halfExtents,
+                      float* nearest) const;
+
+private:
+    struct Bounds {
+        float min[3], max[3];
+    };
+    const dtNavMesh* mesh_ = nullptr;
+    std::vector<uint32_t> tileFirst_;  ///< first polygon entry of each mesh tile slot
+    std::vector<Bounds> bounds_;       ///< per polygon of each tile, in tile order
+    std::vector<uint8_t> usable_;      ///< per polygon: ground and passing the filter
+};
+
+}  // namespace Engine::NavInternal
