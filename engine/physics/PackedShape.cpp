@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Engine::internal {
 namespace {
@@ -30,66 +31,49 @@ Quat AxesToQuat(const Vec3 a[3]) {
     return q.Normalized();
 }
 
-// `v` turned by the inverse of the unit quaternion `q`, written out (v + 2w(u×v) + 2u×(u×v) with u = −q.xyz).
-Vec3 TurnBack(const Quat& q, Vec3 v) {
-    Vec3 u{-q.x, -q.y, -q.z};
-    Vec3 t = Cross(u, v) * 2.0f;
-    return v + t * q.w + Cross(u, t);
-}
-
 }  // namespace
 
 PackedShape PackedShape::Pack(const WorldShape& s, int layer) {
     PackedShape p;
-    p.kind = s.kind;
-    p.layer = uint8_t(layer & 31);
-    p.center = s.center;
-    p.radius = s.radius;
-    p.halfLength = s.halfLength;
-    p.axis = s.axes[0];
-    if (s.kind == ShapeKind::Box) p.rotation = AxesToQuat(s.axes);
-    p.halfExtents = s.halfExtents;
+    p.Repack(s, layer);
     return p;
 }
 
-bool PackedShape::OverlapsSphere(Vec3 ballCenter, float ballRadius) const {
-    Vec3 rel = ballCenter - center;
-    switch (kind) {
-        case ShapeKind::Sphere: {
-            float r = radius + ballRadius;
-            return rel.SqrLength() <= r * r;
-        }
-        case ShapeKind::Capsule: {
-            float r = radius + ballRadius;
-            Vec3 q = axis * std::clamp(Dot(rel, axis), -halfLength, halfLength);
-            return (rel - q).SqrLength() <= r * r;
-        }
+void PackedShape::Repack(const WorldShape& s, int layer_) {
+    kind = s.kind;
+    layer = uint8_t(layer_ & 31);
+    center = s.center;
+    switch (s.kind) {
         case ShapeKind::Box: {
-            // Distance from the box in its own frame: the ball centre turned by the inverse rotation.
-            Vec3 local = TurnBack(rotation, rel);
-            Vec3 outside{std::max(std::fabs(local.x) - halfExtents.x, 0.0f), std::max(std::fabs(local.y) - halfExtents.y, 0.0f),
-                         std::max(std::fabs(local.z) - halfExtents.z, 0.0f)};
-            return outside.SqrLength() <= ballRadius * ballRadius;
+            Quat q = AxesToQuat(s.axes);
+            float box[7] = {q.x, q.y, q.z, q.w, s.halfExtents.x, s.halfExtents.y, s.halfExtents.z};
+            std::copy(std::begin(box), std::end(box), fields);
+            break;
+        }
+        case ShapeKind::Sphere:
+        case ShapeKind::Capsule: {
+            float round[7] = {s.axes[0].x, s.axes[0].y, s.axes[0].z, s.radius, s.halfLength, 0, 0};
+            std::copy(std::begin(round), std::end(round), fields);
+            break;
         }
     }
-    return false;
 }
 
 WorldShape PackedShape::Unpack() const {
     WorldShape s;
     s.kind = kind;
     s.center = center;
-    s.radius = radius;
-    s.halfLength = halfLength;
-    s.halfExtents = halfExtents;
     if (kind == ShapeKind::Box) {
         // The columns of the rotation matrix, written out: this runs for every box candidate.
-        const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+        const float x = fields[0], y = fields[1], z = fields[2], w = fields[3];
         s.axes[0] = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
         s.axes[1] = {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)};
         s.axes[2] = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+        s.halfExtents = HalfExtents();
     } else {
-        s.axes[0] = axis;
+        s.axes[0] = Axis();
+        s.radius = Radius();
+        s.halfLength = HalfLength();
     }
     return s;
 }

@@ -50,7 +50,7 @@ bool UnitDirection(const Ray& ray, float maxDistance, Vec3& direction) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(App& app) : proxies_(1), packed_(1), identity_(1) {
+PhysicsWorld::PhysicsWorld(App& app) : proxies_(1), packed_(1), stamps_(1) {
     app.AddPhaseHook(Phase::Input, [this] { SyncAll(); });
 }
 
@@ -64,14 +64,16 @@ void PhysicsWorld::Register(Collider& c) {
         id = freeSlots_.back();
         freeSlots_.pop_back();
         proxies_[id] = Proxy{};
+        stamps_[id] = 0;
     } else {
         id = uint32_t(proxies_.size());
         proxies_.emplace_back();
         packed_.emplace_back();
-        identity_.emplace_back();
+        stamps_.push_back(0);
     }
-    identity_[id] = Identity{c.creationSeq_, &c};
     packed_[id] = internal::PackedShape::Pack(shape, c.GetObject().Layer());
+    packed_[id].order = c.creationSeq_;
+    packed_[id].collider = &c;
     Proxy& p = proxies_[id];
     p.shape = shape;
     p.transform = &c.GetTransform();
@@ -97,7 +99,6 @@ void PhysicsWorld::Unregister(Collider& c) {
         grid_.Remove(c.proxy_, p.cells);
     p = Proxy{};
     packed_[c.proxy_] = internal::PackedShape{};
-    identity_[c.proxy_] = Identity{};
     freeSlots_.push_back(c.proxy_);
     c.world_ = nullptr;
     c.proxy_ = 0;
@@ -115,7 +116,7 @@ void PhysicsWorld::MarkEdited(Collider& c) {
 
 bool PhysicsWorld::Refresh(uint32_t id, bool force) {
     Proxy& p = proxies_[id];
-    Collider& c = *identity_[id].collider;
+    Collider& c = *packed_[id].collider;
     int layer = c.GetObject().Layer();
     packed_[id].layer = uint8_t(layer);
     uint64_t changeCount = p.transform->ChangeCount();
@@ -125,7 +126,7 @@ bool PhysicsWorld::Refresh(uint32_t id, bool force) {
     p.params = params;
     try {
         p.shape = c.ComputeWorldShape();
-        packed_[id] = internal::PackedShape::Pack(p.shape, layer);
+        packed_[id].Repack(p.shape, layer);
     } catch (const Error& e) {
         // Keep the last good shape; the error is logged once per edit, not once per query.
         Log::Error(e.what());
@@ -232,7 +233,7 @@ void PhysicsWorld::RecomputeGridBounds() {
 
 uint32_t PhysicsWorld::NextStamp() {
     if (++stamp_ == 0) {  // wrapped: forget old stamps so none matches by accident
-        for (Proxy& p : proxies_) p.stamp = 0;
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
         stamp_ = 1;
     }
     return stamp_;
@@ -258,12 +259,25 @@ void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std:
         if (proxies_[id].live && !proxies_[id].oversize && proxies_[id].bounds.Intersects(query)) candidates_.push_back(id);
     for (uint32_t id : oversize_)
         if (proxies_[id].bounds.Intersects(query)) candidates_.push_back(id);
-    found_.clear();
-    for (uint32_t id : candidates_) {
-        const internal::PackedShape& s = packed_[id];
-        if (mask.Contains(s.layer) && s.OverlapsSphere(center, radius))
-            found_.push_back({identity_[id].order, identity_[id].collider});
-    }
+    // Candidates come in no order of kind: sorted by kind first, each kind's test runs in a
+    // loop of its own instead of a branch per candidate that would mispredict half the time.
+    const size_t n = candidates_.size();
+    byKind_.resize(3 * n);
+    uint32_t* kindEnd[3] = {byKind_.data(), byKind_.data() + n, byKind_.data() + 2 * n};
+    for (uint32_t id : candidates_) *kindEnd[size_t(packed_[id].kind)]++ = id;
+    found_.resize(n);
+    size_t count = 0;
+    auto keep = [&](ShapeKind kind, auto&& overlaps) {
+        for (const uint32_t* id = byKind_.data() + size_t(kind) * n; id != kindEnd[size_t(kind)]; ++id) {
+            const internal::PackedShape& s = packed_[*id];
+            found_[count] = {s.order, s.collider};
+            count += mask.Contains(s.layer) & overlaps(s);  // no branch on a coin toss
+        }
+    };
+    keep(ShapeKind::Sphere, [&](const internal::PackedShape& s) { return s.BallOverlapsSphere(center, radius); });
+    keep(ShapeKind::Capsule, [&](const internal::PackedShape& s) { return s.CapsuleOverlapsSphere(center, radius); });
+    keep(ShapeKind::Box, [&](const internal::PackedShape& s) { return s.BoxOverlapsSphere(center, radius); });
+    found_.resize(count);
     std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out.reserve(found_.size());
     for (const auto& f : found_) out.push_back(f.second);
@@ -273,14 +287,13 @@ void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std:
 
 std::optional<RaycastHit> PhysicsWorld::TestRay(uint32_t id, Vec3 origin, Vec3 direction, float maxDistance,
                                                 LayerBits mask) {
-    Proxy& p = proxies_[id];
-    if (p.stamp == stamp_) return std::nullopt;
-    p.stamp = stamp_;
+    if (stamps_[id] == stamp_) return std::nullopt;
+    stamps_[id] = stamp_;
     const internal::PackedShape& s = packed_[id];
     if (!mask.Contains(s.layer)) return std::nullopt;
     auto hit = IntersectRay(s.Unpack(), origin, direction, maxDistance);
     if (!hit) return std::nullopt;
-    return RaycastHit{origin + direction * hit->distance, hit->normal, hit->distance, identity_[id].collider};
+    return RaycastHit{origin + direction * hit->distance, hit->normal, hit->distance, s.collider};
 }
 
 template <class Test>
@@ -294,11 +307,11 @@ void PhysicsWorld::ForEachRayCandidate(Vec3 origin, Vec3 direction, const float&
     for (uint32_t id : scratch_) test(id);
     float t0 = 0, t1 = reach;
     if (gridBounds_.Empty() || !ClipToBounds(origin, direction, gridBounds_, t0, t1)) return;
-    grid_.WalkRay(origin, direction, t0, t1, [&](const std::vector<internal::BroadPhaseGrid::Entry>& bucket, float tEnter) {
+    const internal::BroadPhaseGrid::RaySlab slab(origin, direction);
+    grid_.WalkRay(origin, direction, t0, t1, [&](const internal::BroadPhaseGrid::Bucket& bucket, float tEnter) {
         if (tEnter > reach) return false;  // nothing in this cell or beyond can be nearer
-        scratch_.clear();  // collected first: a re-read may move entries between buckets
-        for (const auto& e : bucket)
-            if (e.IntersectRay(origin, direction, reach) >= 0) scratch_.push_back(e.id);
+        // Collected first: a re-read may move entries between buckets.
+        internal::BroadPhaseGrid::GatherRayCandidates(bucket, slab, reach, scratch_);
         for (uint32_t id : scratch_) test(id);
         return true;
     });
@@ -313,7 +326,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
     ForEachRayCandidate(ray.origin, direction, reach, [&](uint32_t id) {
         auto hit = TestRay(id, ray.origin, direction, reach, mask);
         if (!hit) return;
-        uint64_t order = identity_[id].order;
+        uint64_t order = packed_[id].order;
         if (best && (hit->distance > best->distance || (hit->distance == best->distance && order > bestOrder))) return;
         best = hit;
         bestOrder = order;
@@ -334,7 +347,7 @@ void PhysicsWorld::RaycastHits(const Ray& ray, float maxDistance, LayerBits mask
     if (!UnitDirection(ray, maxDistance, direction) || mask == LayerBits::Nothing()) return;
     rayHits_.clear();
     ForEachRayCandidate(ray.origin, direction, maxDistance, [&](uint32_t id) {
-        if (auto hit = TestRay(id, ray.origin, direction, maxDistance, mask)) rayHits_.push_back({identity_[id].order, *hit});
+        if (auto hit = TestRay(id, ray.origin, direction, maxDistance, mask)) rayHits_.push_back({packed_[id].order, *hit});
     });
     std::sort(rayHits_.begin(), rayHits_.end(), [](const auto& a, const auto& b) {
         if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;

@@ -53,11 +53,6 @@ public:
     void MarkEdited(Collider& c);
 
 private:
-    /// Who a proxy is, read only for the colliders a query reports.
-    struct Identity {
-        uint64_t order = 0;  ///< creation sequence of the collider: the stable query order
-        Collider* collider = nullptr;
-    };
     /// The bookkeeping of one registered collider (queries read the packed shape instead).
     struct Proxy {
         WorldShape shape;
@@ -66,7 +61,6 @@ private:
         uint64_t changeCount = 0;
         ShapeParams params;
         internal::BroadPhaseGrid::CellRange cells;
-        uint32_t stamp = 0;  ///< last ray that looked at it (a ray meets wide entries once per cell)
         bool oversize = false;
         bool awake = false;  ///< re-read by every query: moved at the last check, or fresh
         bool fresh = false;  ///< added or edited since the frame began: its fields may still change
@@ -96,8 +90,8 @@ private:
     LayerBits defaultRayMask_ = ~LayerBits::Of(kIgnoreRaycastLayer);
     internal::BroadPhaseGrid grid_{kCellSize};
     std::vector<Proxy> proxies_;  ///< slot 0 is never used, so a zero slot means "none"
-    std::vector<internal::PackedShape> packed_;  ///< parallel to proxies_: what exact tests read
-    std::vector<Identity> identity_;            ///< parallel to proxies_
+    std::vector<internal::PackedShape> packed_;  ///< parallel to proxies_: what queries read
+    std::vector<uint32_t> stamps_;  ///< parallel to proxies_: the last ray that looked at it (a ray meets wide entries once per cell)
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> oversize_;  ///< proxies too wide for the grid, tested by every query
     std::vector<uint32_t> awake_;     ///< proxies re-read by every query (moved lately or new)
@@ -106,6 +100,7 @@ private:
     size_t journalCursor_ = 0;                ///< journal entries before this one are handled
     std::vector<uint32_t> scratch_;
     std::vector<uint32_t> candidates_;
+    std::vector<uint32_t> byKind_;  ///< overlap candidates grouped by shape kind
     std::vector<std::pair<uint64_t, Collider*>> found_;    ///< overlap results with their order
     std::vector<std::pair<uint64_t, RaycastHit>> rayHits_;  ///< ray results with their order
     Bounds gridBounds_;  ///< holds every grid proxy's bounds; rays are clipped to it

@@ -1,7 +1,8 @@
 // BroadPhaseGrid: a uniform grid over the ground plane (x, z). Cells fold onto a fixed table of
 // buckets (cell index modulo the table size), so the world needs no declared bounds; far-apart
 // cells that share a bucket only cost an extra bounds test. Heights are left to the bounds tests.
-// Every bucket entry carries its bounds, so rejecting a candidate reads the bucket and nothing else.
+// Every bucket entry carries its bounds, so rejecting a candidate reads the bucket and nothing else;
+// entries are stored in blocks of eight, field by field, so a bucket scan is a few vector steps.
 #pragma once
 
 #include <algorithm>
@@ -28,21 +29,34 @@ public:
         /// Whether the range fits the table without two cells sharing a bucket.
         bool FitsTable() const { return x1 - x0 < kBucketsPerAxis && z1 - z0 < kBucketsPerAxis; }
     };
-    /// One entry of a bucket: the ground-plane bounds of an id and the first cell of its range
-    /// (low 16 bits: ranges and queries are narrower than the table, so that is enough to
-    /// recover the cell relative to a query). 24 bytes, so a bucket scan reads few cache lines.
-    struct Entry {
-        float minX, minZ, maxX, maxZ;
-        uint32_t id;
-        int16_t x0, z0;
-        /// Whether the ground-plane bounds meet those of `b` (without branches: it runs per entry).
-        bool Meets(const Bounds& b) const {
-            return (minX <= b.max.x) & (maxX >= b.min.x) & (minZ <= b.max.z) & (maxZ >= b.min.z);
-        }
-        /// Entry distance of the ray into the bounds' ground-plane slab within [0, maxDistance], or −1.
-        float IntersectRay(Vec3 o, Vec3 d, float maxDistance) const {
-            return Bounds{{minX, -kInfinity, minZ}, {maxX, kInfinity, maxZ}}.IntersectRay(Ray{o, d}, maxDistance);
-        }
+    /// A ray made ready for testing many entries: its reciprocal direction is worked out once.
+    /// Entries have no height limits, so only x and z take part.
+    struct RaySlab {
+        float originX, originZ, inverseX, inverseZ;
+        RaySlab(Vec3 origin, Vec3 direction)
+            : originX(origin.x), originZ(origin.z), inverseX(InverseOf(direction.x)), inverseZ(InverseOf(direction.z)) {}
+
+    private:
+        // A direction (almost) parallel to an axis' faces gets an infinite reciprocal: the slab
+        // distances then come out as ±infinity (or NaN exactly on a face, which the min/max
+        // steps skip), which is the same as testing whether the origin lies between the faces.
+        static float InverseOf(float d) { return std::fabs(d) < 1e-12f ? kInfinity : 1.0f / d; }
+    };
+    /// Eight entries of a bucket stored field by field, so a scan tests eight entries with the
+    /// same instructions and without a branch per entry. Each entry is the ground-plane bounds
+    /// of an id and the first cell of its range.
+    struct Block {
+        static constexpr int kSize = 8;
+        float minX[kSize] = {}, minZ[kSize] = {}, maxX[kSize] = {}, maxZ[kSize] = {};
+        int32_t x0[kSize] = {}, z0[kSize] = {};
+        uint32_t id[kSize] = {};
+    };
+    /// The entries of one bucket: the first `count` places of its blocks (the rest is unused).
+    struct Bucket {
+        std::vector<Block> blocks;
+        uint32_t count = 0;
+        /// How many places of block `b` hold entries.
+        int UsedIn(size_t b) const { return int(std::min<size_t>(Block::kSize, count - b * Block::kSize)); }
     };
 
     explicit BroadPhaseGrid(float cellSize);
@@ -63,6 +77,9 @@ public:
     /// that spans several cells is met once per cell.
     template <class Visit>
     void WalkRay(Vec3 origin, Vec3 direction, float t0, float t1, Visit&& visit) const;
+    /// Writes to `out` (replacing its contents) the ids of the bucket's entries whose ground-plane
+    /// bounds the ray meets within [0, maxDistance].
+    static void GatherRayCandidates(const Bucket& bucket, const RaySlab& ray, float maxDistance, std::vector<uint32_t>& out);
 
 private:
     int32_t CellOf(float v) const;
@@ -77,7 +94,7 @@ private:
 
     float cellSize_;
     float inverseCellSize_;
-    std::vector<std::vector<Entry>> buckets_;
+    std::vector<Bucket> buckets_;
 };
 
 template <class Visit>
