@@ -42,20 +42,23 @@ uint32_t* KeepPassed(const Block& block, const uint32_t (&passed)[Block::kSize],
     return slot;
 }
 
-// An overlap query's ground-plane bounds and first cell, as plain values for the block scan.
+// An overlap query's ground-plane bounds and the low 16 bits of its first cell, as plain
+// values for the block scan.
 struct QueryBox {
     float minX, minZ, maxX, maxZ;
-    int32_t x0, z0;
+    int16_t x0, z0;
 };
 
 // Writes at `slot` the ids of the block's first `used` entries that meet `box` and whose first
-// cell shared with it is (x, z): no duplicates, and entries of far cells folded onto this bucket
-// fail the bounds test.
-uint32_t* KeepOverlapping(const Block& block, int used, QueryBox box, int32_t x, int32_t z, uint32_t* slot) {
+// cell shared with it lies `dx`, `dz` cells past the query's first cell: no duplicates, and
+// entries of far cells folded onto this bucket fail the bounds test. Cells are compared as
+// 16-bit offsets from the query's first cell, eight at a time.
+uint32_t* KeepOverlapping(const Block& block, int used, QueryBox box, int16_t dx, int16_t dz, uint32_t* slot) {
     uint32_t passed[Block::kSize];  // 32-bit flags: bools would keep the loop from vectorising
 #pragma GCC unroll 1  // unrolled first, the loop would no longer be vectorised
     for (int k = 0; k < Block::kSize; ++k) {
-        uint32_t first = uint32_t(std::max(block.x0[k], box.x0) == x) & uint32_t(std::max(block.z0[k], box.z0) == z);
+        int16_t ex = int16_t(uint16_t(block.x0[k]) - uint16_t(box.x0)), ez = int16_t(uint16_t(block.z0[k]) - uint16_t(box.z0));
+        uint32_t first = uint32_t(std::max<int16_t>(ex, 0) == dx) & uint32_t(std::max<int16_t>(ez, 0) == dz);
         passed[k] = first & uint32_t(block.minX[k] <= box.maxX) & uint32_t(block.maxX[k] >= box.minX) &
                     uint32_t(block.minZ[k] <= box.maxZ) & uint32_t(block.maxZ[k] >= box.minZ);
     }
@@ -85,8 +88,8 @@ void BroadPhaseGrid::Insert(uint32_t id, const CellRange& range, const Bounds& b
         Block& block = bucket.blocks[bucket.count / Block::kSize];
         int k = int(bucket.count % Block::kSize);
         WriteBounds(block, k, bounds);
-        block.x0[k] = range.x0;
-        block.z0[k] = range.z0;
+        block.x0[k] = int16_t(range.x0);
+        block.z0[k] = int16_t(range.z0);
         block.id[k] = id;
         ++bucket.count;
     });
@@ -133,10 +136,12 @@ bool BroadPhaseGrid::GatherOverlapping(const Bounds& query, std::vector<uint32_t
     size_t start = out.size();
     out.resize(start + room);
     uint32_t* slot = out.data() + start;
-    const QueryBox box{query.min.x, query.min.z, query.max.x, query.max.z, q.x0, q.z0};
+    const QueryBox box{query.min.x, query.min.z, query.max.x, query.max.z, int16_t(q.x0), int16_t(q.z0)};
     ForEachCell(q, [&](int32_t x, int32_t z) {
         const Bucket& bucket = buckets_[BucketIndex(x, z)];
-        for (size_t b = 0; b < bucket.blocks.size(); ++b) slot = KeepOverlapping(bucket.blocks[b], bucket.UsedIn(b), box, x, z, slot);
+        const auto dx = int16_t(x - q.x0), dz = int16_t(z - q.z0);  // below the table size
+        for (size_t b = 0; b < bucket.blocks.size(); ++b)
+            slot = KeepOverlapping(bucket.blocks[b], bucket.UsedIn(b), box, dx, dz, slot);
     });
     out.resize(size_t(slot - out.data()));
     return true;

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/internal/CreationOrder.h"
 
 namespace Engine {
 namespace {
@@ -50,7 +51,7 @@ bool UnitDirection(const Ray& ray, float maxDistance, Vec3& direction) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(App& app) : proxies_(1), packed_(1), stamps_(1) {
+PhysicsWorld::PhysicsWorld(App& app) : proxies_(1), packed_(1), kinds_(1), stamps_(1) {
     app.AddPhaseHook(Phase::Input, [this] { SyncAll(); });
 }
 
@@ -70,8 +71,10 @@ void PhysicsWorld::Register(Collider& c) {
         proxies_.emplace_back();
         packed_.emplace_back();
         stamps_.push_back(0);
+        kinds_.emplace_back();
     }
     packed_[id] = internal::PackedShape::Pack(shape, c.GetObject().Layer());
+    kinds_[id] = shape.kind;
     packed_[id].order = c.creationSeq_;
     packed_[id].collider = &c;
     Proxy& p = proxies_[id];
@@ -127,6 +130,7 @@ bool PhysicsWorld::Refresh(uint32_t id, bool force) {
     try {
         p.shape = c.ComputeWorldShape();
         packed_[id].Repack(p.shape, layer);
+        kinds_[id] = p.shape.kind;
     } catch (const Error& e) {
         // Keep the last good shape; the error is logged once per edit, not once per query.
         Log::Error(e.what());
@@ -264,23 +268,21 @@ void PhysicsWorld::SphereOverlap(Vec3 center, float radius, LayerBits mask, std:
     const size_t n = candidates_.size();
     byKind_.resize(3 * n);
     uint32_t* kindEnd[3] = {byKind_.data(), byKind_.data() + n, byKind_.data() + 2 * n};
-    for (uint32_t id : candidates_) *kindEnd[size_t(packed_[id].kind)]++ = id;
+    for (uint32_t id : candidates_) *kindEnd[size_t(kinds_[id])]++ = id;
     found_.resize(n);
     size_t count = 0;
     auto keep = [&](ShapeKind kind, auto&& overlaps) {
         for (const uint32_t* id = byKind_.data() + size_t(kind) * n; id != kindEnd[size_t(kind)]; ++id) {
             const internal::PackedShape& s = packed_[*id];
             found_[count] = {s.order, s.collider};
-            count += mask.Contains(s.layer) & overlaps(s);  // no branch on a coin toss
+            count += size_t(mask.Contains(s.layer)) & size_t(overlaps(s));  // no branch on a coin toss
         }
     };
     keep(ShapeKind::Sphere, [&](const internal::PackedShape& s) { return s.BallOverlapsSphere(center, radius); });
     keep(ShapeKind::Capsule, [&](const internal::PackedShape& s) { return s.CapsuleOverlapsSphere(center, radius); });
     keep(ShapeKind::Box, [&](const internal::PackedShape& s) { return s.BoxOverlapsSphere(center, radius); });
     found_.resize(count);
-    std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.reserve(found_.size());
-    for (const auto& f : found_) out.push_back(f.second);
+    internal::PutInCreationOrder(found_, out);
 }
 
 // ---------------------------------------------------------------- rays

@@ -91,6 +91,7 @@ private:
     internal::BroadPhaseGrid grid_{kCellSize};
     std::vector<Proxy> proxies_;  ///< slot 0 is never used, so a zero slot means "none"
     std::vector<internal::PackedShape> packed_;  ///< parallel to proxies_: what queries read
+    std::vector<ShapeKind> kinds_;  ///< parallel to proxies_: the shape kinds, small enough to stay in cache
     std::vector<uint32_t> stamps_;  ///< parallel to proxies_: the last ray that looked at it (a ray meets wide entries once per cell)
     std::vector<uint32_t> freeSlots_;
     std::vector<uint32_t> oversize_;  ///< proxies too wide for the grid, tested by every query

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/internal/CreationOrder.h"
 
 using namespace Engine;
 
@@ -662,6 +665,149 @@ TEST_F(PhysicsTest, GridAgreesWithTestingEveryCollider) {
             if (nearest) {
                 EXPECT_EQ(nearest->collider->GetObject().Name(), expected.front());
             }
+        }
+    }
+}
+
+// Crowded cells hold several blocks of entries, so adding, moving, disabling and destroying
+// colliders there fills and empties blocks in the middle of a bucket; wide colliders span many
+// cells and far copies share buckets with near ones. Every query must still match testing
+// every live collider.
+TEST_F(PhysicsTest, CrowdedCellsAgreeWithTestingEveryColliderThroughEdits) {
+    std::mt19937 rng(11);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    std::vector<Collider*> all;
+    auto add = [&](int i) {
+        Vec3 p{uniform(-4, 4), uniform(0, 2), uniform(-4, 4)};
+        if (i % 9 == 0) p.z -= 256;  // folded onto the same buckets as the crowd
+        std::string name = std::string("c").append(std::to_string(i));
+        switch (i % 3) {
+            case 0: all.push_back(&Sphere(name, p, uniform(0.05f, 0.6f), i % 4)); break;
+            case 1: {
+                auto& b = Box(name, p, {uniform(0.1f, 1), uniform(0.1f, 1), uniform(0.1f, 1)}, i % 4);
+                b.GetTransform().SetEulerAngles({0, uniform(0, 360), uniform(0, 30)});
+                all.push_back(&b);
+                break;
+            }
+            default: all.push_back(&Capsule(name, p, uniform(0.05f, 0.4f), uniform(0.2f, 2), i % 3 == 2 ? 1 : 0, i % 4)); break;
+        }
+    };
+    for (int i = 0; i < 240; ++i) add(i);
+    all.push_back(&Box("plate", {1, 0, 1}, {18, 0.2f, 18}));  // 25 cells
+    all.push_back(&Box("wall", {0, 1, -2}, {60, 2, 0.5f}));   // a row of 16 cells
+    auto live = [&](Collider* c) { return c->IsActiveAndEnabled(); };
+    auto bruteOverlap = [&](Vec3 center, float radius) {
+        Strings out;
+        for (Collider* c : all)
+            if (live(c) && OverlapsSphere(c->ComputeWorldShape(), center, radius)) out.push_back(c->GetObject().Name());
+        return out;
+    };
+    auto bruteRay = [&](Vec3 o, Vec3 d, float maxDistance) {
+        std::vector<std::pair<float, std::string>> hits;
+        for (Collider* c : all)
+            if (live(c))
+                if (auto h = IntersectRay(c->ComputeWorldShape(), o, d, maxDistance)) hits.push_back({h->distance, c->GetObject().Name()});
+        std::stable_sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        Strings out;
+        for (auto& h : hits) out.push_back(h.second);
+        return out;
+    };
+    int next = 240;
+    for (int round = 0; round < 6; ++round) {
+        // Edits: some leave (disabled or destroyed at once), some come back, some move across
+        // cells, some new ones join; half of the rounds start a frame in between.
+        for (size_t i = 0; i < all.size(); ++i) {
+            Collider* c = all[i];
+            int roll = int(rng() % 10);
+            if (roll == 0 && live(c)) {
+                c->SetEnabled(false);
+            } else if (roll == 1 && !c->IsEnabled()) {
+                c->SetEnabled(true);
+            } else if (roll == 2 && c->GetObject().Name()[0] == 'c') {
+                c->GetTransform().Translate({uniform(-4, 4), 0, uniform(-4, 4)});
+            } else if (roll == 3 && i % 5 == 0 && c->GetObject().Name()[0] == 'c') {
+                app.DestroyNow(c->GetObject());
+                all.erase(all.begin() + std::ptrdiff_t(i--));
+            }
+        }
+        for (int k = 0; k < 20; ++k) add(next++);
+        if (round % 2) NextFrame();
+        for (int q = 0; q < 60; ++q) {
+            Vec3 center{uniform(-7, 7), uniform(-1, 3), uniform(-7, 7)};
+            if (q % 6 == 0) center.z -= 256;
+            float radius = uniform(0, 5);
+            ASSERT_EQ(OverlapNames(center, radius), bruteOverlap(center, radius)) << "round " << round << " query " << q;
+            Vec3 dir = Vec3{uniform(-1, 1), uniform(-0.2f, 0.2f), uniform(-1, 1)}.Normalized();
+            float length = q % 4 == 0 ? kInfinity : uniform(0, 20);
+            ASSERT_EQ(HitNames(center, dir, length), bruteRay(center, dir, length)) << "round " << round << " ray " << q;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- result order
+
+// Overlap results are listed oldest collider first whether there are a few of them or many, and
+// whether the colliders joined the world in their creation order or not.
+TEST(PhysicsOrderTest, OverlapListsAnyNumberOfResultsInCreationOrder) {
+    const int limit = int(internal::kPlaceByCountingLimit);
+    for (int count : {1, 5, limit - 1, limit, limit + 1, 90}) {
+        App fresh;  // each count in a world of its own
+        std::vector<Collider*> made;
+        for (int i = 0; i < count; ++i) {
+            Object& o = fresh.CreateObject(std::string("s").append(std::to_string(i)));
+            o.GetTransform().SetPosition({float(i % 7) * 0.3f, 0, float(i / 7) * 0.3f});
+            made.push_back(&o.AddComponent<SphereCollider>());
+        }
+        // Re-registered in a shuffled order, as colliders switched off and on again are.
+        std::mt19937 rng{uint32_t(count)};
+        std::vector<Collider*> shuffled = made;
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        for (Collider* c : shuffled) c->SetEnabled(false);
+        for (Collider* c : shuffled) c->SetEnabled(true);
+        fresh.Step(1 / 60.f, 1 / 60.f);
+        EXPECT_EQ(Physics::SphereOverlap({1, 0, 1}, 100, LayerBits::Everything()), made) << count << " results";
+    }
+}
+
+// The ordering step on its own, with orders too far apart to count in 32 bits and equal orders.
+TEST(CreationOrderTest, ResultsComeOldestFirstAndNoneIsLost) {
+    auto fake = [](uintptr_t i) { return reinterpret_cast<Collider*>(i * 16); };  // never dereferenced
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> orders;
+    };
+    std::vector<uint64_t> many(70);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = (i * 37) % 70 + 5;
+    const Case cases[] = {
+        {"none", {}},
+        {"one", {42}},
+        {"a few", {9, 3, 7, 1, 8}},
+        {"far apart", {uint64_t(1) << 40, 3, (uint64_t(1) << 26) + 3, 4, ~uint64_t(0)}},
+        {"just within 32-bit keys", {(uint64_t(1) << 26) - 1 + 10, 10, 11}},
+        {"just beyond 32-bit keys", {(uint64_t(1) << 26) + 10, 10, 11, uint64_t(1) << 30}},
+        {"equal orders", {5, 2, 5, 2, 9}},
+        {"many", many},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<uint64_t, Collider*>> found;
+        for (size_t i = 0; i < c.orders.size(); ++i) found.push_back({c.orders[i], fake(i + 1)});
+        auto expected = found;
+        std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<Collider*> out{fake(999)};  // replaced, not appended to
+        internal::PutInCreationOrder(found, out);
+        ASSERT_EQ(out.size(), expected.size()) << c.name;
+        std::vector<Collider*> expectedColliders;
+        for (auto& e : expected) expectedColliders.push_back(e.second);
+        if (c.orders.size() == std::set<uint64_t>(c.orders.begin(), c.orders.end()).size()) {
+            EXPECT_EQ(out, expectedColliders) << c.name;
+        } else {
+            // Equal orders may come in either order among themselves, but each comes once.
+            std::vector<uint64_t> outOrders;
+            for (Collider* o : out) outOrders.push_back(c.orders[reinterpret_cast<uintptr_t>(o) / 16 - 1]);
+            EXPECT_TRUE(std::is_sorted(outOrders.begin(), outOrders.end())) << c.name;
+            std::sort(out.begin(), out.end());
+            std::sort(expectedColliders.begin(), expectedColliders.end());
+            EXPECT_EQ(out, expectedColliders) << c.name;
         }
     }
 }

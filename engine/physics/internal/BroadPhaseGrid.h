@@ -43,14 +43,16 @@ public:
         static float InverseOf(float d) { return std::fabs(d) < 1e-12f ? kInfinity : 1.0f / d; }
     };
     /// Eight entries of a bucket stored field by field, so a scan tests eight entries with the
-    /// same instructions and without a branch per entry. Each entry is the ground-plane bounds
-    /// of an id and the first cell of its range.
-    struct Block {
+    /// same instructions and without a branch per entry; three cache lines. Each entry is the
+    /// ground-plane bounds of an id and the first cell of its range (low 16 bits: ranges and
+    /// queries are narrower than the table, so that is enough to place the cell relative to a query).
+    struct alignas(64) Block {
         static constexpr int kSize = 8;
         float minX[kSize] = {}, minZ[kSize] = {}, maxX[kSize] = {}, maxZ[kSize] = {};
-        int32_t x0[kSize] = {}, z0[kSize] = {};
+        int16_t x0[kSize] = {}, z0[kSize] = {};
         uint32_t id[kSize] = {};
     };
+    static_assert(sizeof(Block) == 192, "a block must stay three cache lines");
     /// The entries of one bucket: the first `count` places of its blocks (the rest is unused).
     struct Bucket {
         std::vector<Block> blocks;
