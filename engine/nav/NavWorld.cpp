@@ -447,15 +447,18 @@ void NavWorld::UpdateObstacles() {
 
 // ---------------------------------------------------------------- queries
 
-dtPolyRef NavWorld::Impl::NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const {
+dtPolyRef NavWorld::Impl::NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest,
+                                      bool* over) const {
     if (!Finite(p)) return 0;
     dtPolyRef ref = 0;
     // The copied bounds answer as Detour would, without recomputing every polygon's bounds.
     const bool copied = !graphStale && locator.Usable() && Finite({halfExtents[0], halfExtents[1], halfExtents[2]});
+    bool isOver = false;
     if (copied)
-        ref = locator.Nearest(*query, &p.x, halfExtents, &nearest.x);
-    else if (dtStatusFailed(query->findNearestPoly(&p.x, halfExtents, &filter, &ref, &nearest.x)))
+        ref = locator.Nearest(*query, &p.x, halfExtents, &nearest.x, &isOver);
+    else if (dtStatusFailed(query->findNearestPoly(&p.x, halfExtents, &filter, &ref, &nearest.x, &isOver)))
         return 0;
+    if (over) *over = isOver;
     if (!ref) return 0;
     const float dx = nearest.x - p.x, dz = nearest.z - p.z;
     if (dx * dx + dz * dz > maxSideways * maxSideways + 1e-6f) return 0;
@@ -491,8 +494,9 @@ NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
     const float r2 = m.settings.agentRadius * 2;
     const float extents[3] = {r2, m.settings.agentHeight, r2};
     Vec3 start, goal;
-    dtPolyRef startRef = m.NearestPoly(from, extents, r2, start);
-    dtPolyRef endRef = startRef ? m.NearestPoly(to, extents, r2, goal) : 0;
+    bool startOver = false, goalOver = false;
+    dtPolyRef startRef = m.NearestPoly(from, extents, r2, start, &startOver);
+    dtPolyRef endRef = startRef ? m.NearestPoly(to, extents, r2, goal, &goalOver) : 0;
     if (!endRef) return path;
 
     std::vector<dtPolyRef>& polys = m.scratchPolys;
@@ -500,14 +504,16 @@ NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
     bool partial = false;
     if (!m.PlanPolygons(startRef, start, endRef, goal, polys, end, partial, &m.scratchPortals)) return path;
 
-    // Both ends are clamped onto the corridor's end polygons first, as findStraightPath does.
-    float first[3], last[3];
-    if (dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.front(), &start.x, first)) ||
-        dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.back(), &end.x, last)))
+    // Both ends are clamped onto the corridor's end polygons first, as findStraightPath does;
+    // a point right over its polygon (the same inside test) is kept as it is.
+    Vec3 first = start, last = end;
+    const bool endOver = goalOver && !partial;  // end is the goal, over the corridor's last polygon
+    if ((!startOver && dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.front(), &start.x, &first.x))) ||
+        (!endOver && dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.back(), &end.x, &last.x))))
         return path;
     float verts[kMaxCorners * 3];
-    const int count = StraightPath(first, last, m.scratchPortals.data(), static_cast<int>(polys.size()) - 1, verts,
-                                   kMaxCorners);
+    const int count = StraightPath(&first.x, &last.x, m.scratchPortals.data(), static_cast<int>(polys.size()) - 1,
+                                   verts, kMaxCorners);
     if (count == 0) return path;
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     path.corners.reserve(static_cast<size_t>(count));

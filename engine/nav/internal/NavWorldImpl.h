@@ -100,7 +100,9 @@ struct NavWorld::Impl {
     void Drain();
 
     // ---- queries (NavWorld.cpp) ----
-    dtPolyRef NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest) const;
+    /// `over` (when given) tells whether `nearest` lies right above or below the polygon.
+    dtPolyRef NearestPoly(Vec3 p, const float* halfExtents, float maxSideways, Vec3& nearest,
+                          bool* over = nullptr) const;
     void RefreshGraph();
     bool PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal, std::vector<dtPolyRef>& polys,
                       Vec3& end, bool& partial, std::vector<float>* portals = nullptr);

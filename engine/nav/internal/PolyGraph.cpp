@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Engine::NavInternal {
 
@@ -84,7 +85,7 @@ void PolyGraph::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
                     // The portal is the one of the first link to this neighbour, as Detour reads it.
                     unsigned int first = p.firstLink;
                     while (tile->links[first].ref != l.ref) first = tile->links[first].next;
-                    Link link{to, l.side != 0xff ? static_cast<uint32_t>(l.side >> 1) : 0u, {}};
+                    Link link{to, l.side != 0xff ? static_cast<uint32_t>(l.side >> 1) : 0u, {}, 0};
                     float portal[6];
                     Portal(*tile, p, tile->links[first], portal, link.mid);
                     links_.push_back(link);
@@ -93,29 +94,48 @@ void PolyGraph::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
             firstLink_.push_back(static_cast<uint32_t>(links_.size()));
         }
     }
+    // A node placed at the midpoint of the link that reached it steps on to each neighbour's
+    // midpoint at a length worked out here once (the very sum the search would compute).
+    steps_.clear();
+    for (Link& link : links_) {
+        link.stepRow = static_cast<uint32_t>(steps_.size());
+        for (uint32_t out = firstLink_[link.to]; out < firstLink_[link.to + 1]; ++out)
+            steps_.push_back(Dist(link.mid, links_[out].mid));
+    }
     nodes_.assign(refs_.size() * kStates, Node{});
-    heap_.assign(nodes_.size(), HeapEntry{});
+    heap_.assign(nodes_.size() + 1, HeapEntry{});  // room for the end marker
     visit_ = 0;
 }
 
 /// The open list: Detour's binary heap (the same moves, so equal totals leave in the same
-/// order) on a flat array, with each node's position kept in the node for updates.
+/// order) on a flat array. One slot past the end holds an infinite total, so picking the
+/// cheaper child needs no bounds test; an update finds its node by a scan, as Detour's does
+/// (updates are rare, and not tracking slots keeps every move a single copy).
 class PolyGraph::OpenList {
 public:
-    OpenList(HeapEntry* heap, Node* nodes) : heap_(heap), nodes_(nodes) {}
+    OpenList(HeapEntry* heap, const Node* nodes) : heap_(heap), nodes_(nodes) { heap_[0] = kSentinel; }
     bool Empty() const { return size_ == 0; }
-    void Push(uint32_t node) { Up(size_++, {nodes_[node].total, node}); }
+    void Push(uint32_t node) {
+        const uint32_t i = size_++;
+        heap_[size_] = kSentinel;
+        Up(i, {nodes_[node].total, node});
+    }
     /// The node's total went down: it moves up.
-    void Update(uint32_t node) { Up(nodes_[node].slot, {nodes_[node].total, node}); }
+    void Update(uint32_t node) {
+        uint32_t i = 0;
+        while (heap_[i].node != node) ++i;
+        Up(i, {nodes_[node].total, node});
+    }
     uint32_t Pop() {
         const uint32_t top = heap_[0].node;
-        if (--size_ == 0) return top;
+        const HeapEntry last = heap_[--size_];
+        heap_[size_] = kSentinel;
+        if (size_ == 0) return top;
         // Sink the hole to a leaf along the cheaper child, then bubble the last entry up.
-        const HeapEntry last = heap_[size_];
         uint32_t i = 0, child = 1;
         while (child < size_) {
-            if (child + 1 < size_ && heap_[child].total > heap_[child + 1].total) ++child;
-            Place(i, heap_[child]);
+            child += heap_[child].total > heap_[child + 1].total ? 1u : 0u;
+            heap_[i] = heap_[child];
             i = child;
             child = i * 2 + 1;
         }
@@ -124,22 +144,19 @@ public:
     }
 
 private:
-    void Place(uint32_t i, HeapEntry e) {
-        heap_[i] = e;
-        nodes_[e.node].slot = i;
-    }
+    static constexpr HeapEntry kSentinel{std::numeric_limits<float>::infinity(), kNone};
     /// Moves `e` up from slot `i` while the parent costs strictly more.
     void Up(uint32_t i, HeapEntry e) {
         while (i > 0) {
             const uint32_t parent = (i - 1) / 2;
             if (!(heap_[parent].total > e.total)) break;
-            Place(i, heap_[parent]);
+            heap_[i] = heap_[parent];
             i = parent;
         }
-        Place(i, e);
+        heap_[i] = e;
     }
     HeapEntry* heap_;
-    Node* nodes_;
+    const Node* nodes_;
     uint32_t size_ = 0;
 };
 
@@ -164,19 +181,20 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
     const Link* const links = links_.data();
     const uint32_t* const firstLink = firstLink_.data();
     const float* const areaCost = areaCost_.data();
+    const float* const steps = steps_.data();
     const uint32_t visit = visit_;
     OpenList open(heap_.data(), nodes);
     // A node first reached in this search starts with its position at `pos`.
-    auto reach = [&](uint32_t n, const float* pos) {
+    // A node first reached in this search is placed at `pos`, the midpoint of link `posLink`.
+    auto reach = [&](uint32_t n, const float* pos, uint32_t posLink) {
         Node& node = nodes[n];
-        if (node.visit != visit) {
-            node = Node{{pos[0], pos[1], pos[2]}, 0, 0, Dist(pos, endPos), kNone, kNone, visit, 0, 0, 0};
-        }
+        if (node.visit != visit)
+            node = Node{{pos[0], pos[1], pos[2]}, 0, 0, Dist(pos, endPos), kNone, kNone, posLink, visit, 0, 0};
         return &node;
     };
 
     const uint32_t startNode = start * kStates;
-    Node& s = *reach(startNode, startPos);
+    Node& s = *reach(startNode, startPos, kNone);
     s.total = s.toGoal * kHeuristicScale;
     s.open = 1;
     open.Push(startNode);
@@ -195,17 +213,21 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
         }
         const uint32_t parentPoly = cur.parent == kNone ? kNone : cur.parent / kStates;
         const float curCost = cur.cost, crossCost = areaCost[poly];
-        for (uint32_t li = firstLink[poly], liEnd = firstLink[poly + 1]; li < liEnd; ++li) {
+        const uint32_t liBegin = firstLink[poly], liEnd = firstLink[poly + 1];
+        // Row of step lengths from cur's position (unsigned wrap-around cancels with li below).
+        const uint32_t stepBase = cur.posLink != kNone ? links[cur.posLink].stepRow - liBegin : 0;
+        for (uint32_t li = liBegin; li < liEnd; ++li) {
             const Link& link = links[li];
             if (link.to == parentPoly) continue;
             const uint32_t n = link.to * kStates + link.state;
-            Node& next = *reach(n, link.mid);
+            Node& next = *reach(n, link.mid, li);
+            const float step = cur.posLink != kNone && next.posLink == li ? steps[stepBase + li] : Dist(cur.pos, next.pos);
             float cost, heuristic;
             if (link.to == end) {
-                cost = curCost + Dist(cur.pos, next.pos) * crossCost + next.toGoal * areaCost[link.to];
+                cost = curCost + step * crossCost + next.toGoal * areaCost[link.to];
                 heuristic = 0;
             } else {
-                cost = curCost + Dist(cur.pos, next.pos) * crossCost;
+                cost = curCost + step * crossCost;
                 heuristic = next.toGoal * kHeuristicScale;
             }
             const float total = cost + heuristic;

@@ -35,6 +35,7 @@ private:
         uint32_t to;     ///< dense index of the neighbour
         uint32_t state;  ///< which of the neighbour's nodes the link reaches (tile side pair, 0 inside)
         float mid[3];    ///< midpoint of the shared edge (the part both polygons touch)
+        uint32_t stepRow;  ///< first of the neighbour's step lengths in steps_
     };
     struct Node {
         float pos[3];
@@ -43,8 +44,8 @@ private:
         float toGoal;    ///< straight distance from pos to the goal (fixed once pos is)
         uint32_t parent;
         uint32_t via;    ///< the link from the parent's polygon that reached this node
+        uint32_t posLink;  ///< the link whose midpoint pos is (kNone: the start point)
         uint32_t visit;  ///< search stamp: the node is fresh when it differs from the current one
-        uint32_t slot;   ///< position in the open list while open
         uint8_t open;
         uint8_t closed;
     };
@@ -64,9 +65,10 @@ private:
     std::vector<uint32_t> firstLink_;  ///< dense index → first entry in links_ (size polygons + 1)
     std::vector<Link> links_;
     std::vector<float> portals_;  ///< per link: left and right end of the shared edge (6 floats)
+    std::vector<float> steps_;    ///< per link, per link of its neighbour: midpoint to midpoint length
 
     std::vector<Node> nodes_;
-    std::vector<HeapEntry> heap_;  ///< the open list's storage (one entry per node at most)
+    std::vector<HeapEntry> heap_;  ///< the open list's storage (one entry per node at most, plus an end marker)
     uint32_t visit_ = 0;
 };
 

@@ -21,18 +21,48 @@ public:
     /// The polygon nearest `center` among those whose bounds touch the box `center` ±
     /// `halfExtents` (0 when none) and the nearest point on it: a polygon right below or above
     /// within the tile's climb counts as distance 0, else the straight distance decides, the
-    /// first of equals winning. `query` must be on the same mesh; both inputs must be finite.
-    dtPolyRef Nearest(const dtNavMeshQuery& query, const float* center, const float* halfExtents,
-                      float* nearest) const;
+    /// first of equals winning; `over` says whether it lies right above or below the polygon.
+    /// `query` must be on the same mesh; both inputs must be finite.
+    dtPolyRef Nearest(const dtNavMeshQuery& query, const float* center, const float* halfExtents, float* nearest,
+                      bool* over = nullptr) const;
 
 private:
     struct Bounds {
         float min[3], max[3];
     };
+    /// A polygon whose bounds touch the query box, and its distance once measured.
+    struct Candidate {
+        dtPolyRef ref;
+        const dtMeshTile* tile;
+        const dtPoly* poly;
+        uint32_t index;  ///< entry in bounds_
+        bool measured;
+        bool over;       ///< right above or below the polygon
+        float distance;  ///< Detour's squared measure (0 right above or below within the climb)
+        float closest[3];
+    };
+    /// A tile of a grid cell: where its polygons start in bounds_.
+    struct CellTile {
+        const dtMeshTile* tile;
+        dtPolyRef base;
+        uint32_t first;
+    };
+    void BuildGrid(const dtNavMesh& mesh);
+    void Collect(const float* center, const float* halfExtents) const;
+    static void Measure(const dtNavMeshQuery& query, const float* center, Candidate& c);
+    /// What the measure of a polygon the point is not over cannot come under.
+    float LowerBound(const float* center, const Candidate& c) const;
+
     const dtNavMesh* mesh_ = nullptr;
     std::vector<uint32_t> tileFirst_;  ///< first polygon entry of each mesh tile slot
     std::vector<Bounds> bounds_;       ///< per polygon of each tile, in tile order
     std::vector<uint8_t> usable_;      ///< per polygon: ground and passing the filter
+    float origin_[3] = {};
+    float tileWidth_ = 1, tileHeight_ = 1;
+    int gridMin_[2] = {}, gridSize_[2] = {};  ///< tile coordinates covered by tiles
+    std::vector<uint32_t> cellFirst_;         ///< per grid cell (row by row): first entry in cellTiles_
+    std::vector<CellTile> cellTiles_;
+    mutable std::vector<Candidate> candidates_;  ///< scratch of one look-up
 };
 
 }  // namespace Engine::NavInternal
