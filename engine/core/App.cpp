@@ -2,6 +2,7 @@
 #include "engine/core/App.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Format.h"
 
@@ -26,8 +27,13 @@ App::~App() {
     UnloadActiveScene();
     std::vector<Object*> roots = persistentScene_->roots_;
     for (Object* r : roots) DestroyTree(*r);
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
     g_current = previous_;
+}
+
+size_t App::NextServiceIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void App::AddPhaseHook(Phase phase, std::function<void()> fn) { phaseHooks_[static_cast<int>(phase)].push_back(std::move(fn)); }

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -85,8 +83,8 @@ public:
     /// The service of type T, or nullptr.
     template <class T>
     T* FindService() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t index = ServiceIndex<T>();
+        return index < services_.size() ? static_cast<T*>(services_[index].get()) : nullptr;
     }
     /// The service of type T, created with T(App&) on first use.
     template <class T>
@@ -94,8 +92,10 @@ public:
         if (T* t = FindService<T>()) return *t;
         auto s = std::make_unique<T>(*this);
         T& ref = *s;
-        services_[typeid(T)] = std::move(s);
-        serviceOrder_.push_back(typeid(T));
+        const size_t index = ServiceIndex<T>();
+        if (index >= services_.size()) services_.resize(index + 1);
+        services_[index] = std::move(s);
+        serviceOrder_.push_back(index);
         return ref;
     }
     /// Runs `fn` in `phase` of every frame, after the hooks added before it.
@@ -208,8 +208,16 @@ private:
     bool playing_ = true;
     App* previous_ = nullptr;
 
-    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
-    std::vector<std::type_index> serviceOrder_;
+    // Services by a small per-type index: queries look their service up every call, so the lookup
+    // is an index into a vector rather than a hash of the type.
+    static size_t NextServiceIndex();
+    template <class T>
+    static size_t ServiceIndex() {
+        static const size_t index = NextServiceIndex();
+        return index;
+    }
+    std::vector<std::unique_ptr<Service>> services_;
+    std::vector<size_t> serviceOrder_;  // creation order, for destruction newest first
     std::vector<std::function<void()>> phaseHooks_[6];
 
     std::unique_ptr<SceneSource> sceneSource_;
