@@ -1,6 +1,8 @@
 // Reads Settings/Layers.json: {"layers": ["Default", …], "raysSkip": ["Ignore Raycast"]}.
 #include "engine/assets/Layers.h"
 
+#include "engine/assets/LoadContext.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/ResourceFolder.h"
@@ -33,6 +35,12 @@ Layers::Layers(App& app) {
             defaultRayMask_ &= ~(1u << index);
         }
     }
+}
+
+int Layers::IndexFromData(LoadContext& ctx, const std::string& name) {
+    int layer = ctx.GetApp().GetService<Layers>().IndexOf(name);
+    if (layer < 0) ctx.Fail("unknown layer '" + name + "': add it to Settings/Layers.json");
+    return layer;
 }
 
 int Layers::IndexOf(std::string_view name) const {

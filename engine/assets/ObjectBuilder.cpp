@@ -51,9 +51,7 @@ int ReadLayer(const nlohmann::json& j, LoadContext& ctx) {
         return layer;
     }
     if (!j.is_string()) ctx.Fail("expects a layer name from Settings/Layers.json or a number");
-    int layer = ctx.GetApp().GetService<Layers>().IndexOf(j.get<std::string>());
-    if (layer < 0) ctx.Fail("unknown layer '" + j.get<std::string>() + "': add it to Settings/Layers.json");
-    return layer;
+    return Layers::IndexFromData(ctx, j.get<std::string>());
 }
 
 void AddComponent(Object& obj, const nlohmann::json& entry, LoadContext& ctx) {

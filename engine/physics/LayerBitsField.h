@@ -20,9 +20,7 @@ struct FieldCodec<LayerBits> {
         out = LayerBits::Nothing();
         auto addName = [&](const nlohmann::json& name) {
             if (!name.is_string()) ctx.Fail("expects layer names, got " + name.dump());
-            int layer = ctx.GetApp().GetService<Layers>().IndexOf(name.get<std::string>());
-            if (layer < 0) ctx.Fail("unknown layer '" + name.get<std::string>() + "': add it to Settings/Layers.json");
-            out |= LayerBits::Of(layer);
+            out |= LayerBits::Of(Layers::IndexFromData(ctx, name.get<std::string>()));
         };
         if (j.is_string()) return addName(j);
         if (!j.is_array()) ctx.Fail("expects a list of layer names or a bit mask, got " + j.dump());
