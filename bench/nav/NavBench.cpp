@@ -23,7 +23,10 @@ constexpr int kWalls = 40;
 constexpr uint64_t kSeed = 42;
 
 /// The benchmark settings: the defaults, with room for the largest crowd and the avoidance
-/// level the figures in docs/nav.md were taken at.
+/// level the figures in docs/nav.md were taken at (5 directions × 1 ring × depth 1). Agents keep
+/// NavAgent's defaults (radius 0.5, speed 3.5), so the crowd runs the parameters every game agent
+/// gets: collision query range 4 × radius (2 m), path optimisation range 30 × radius, the
+/// visibility shortcut every fourth frame (docs/nav.md, "Crowd parameters per agent").
 NavSettings BenchSettings() {
     NavSettings s;
     s.maxAgents = 1024;

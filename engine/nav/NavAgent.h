@@ -3,6 +3,8 @@
 // Field changes (speed, acceleration, radius …) apply in the next navigation step.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/math/Vec.h"
 #include "engine/nav/NavPath.h"
@@ -60,6 +62,7 @@ private:
     NavPathStatus status_ = NavPathStatus::Invalid;
     Vec3 destination_;
     Vec3 lastWritten_;          ///< position the crowd last gave the object
+    uint64_t seenChange_ = 0;   ///< the transform's change count once the crowd's writes were seen
     float applied_[4] = {};     ///< crowd parameters last sent: speed (0 when stopped), acceleration, radius, height
     float closestRemaining_ = 0;  ///< least remaining distance seen on this path
     float stalled_ = 0;           ///< seconds without getting closer to the end

@@ -3,6 +3,7 @@
 // and writing each agent's position and heading back to its object.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <DetourCommon.h>
 
@@ -20,7 +21,24 @@ namespace Engine {
 using namespace NavInternal;
 
 namespace {
+constexpr float kDeg2Rad = std::numbers::pi_v<float> / 180;
+
+/// How far, in body radii, an agent looks for other agents to avoid and for walls to keep off
+/// (2 m for the default 0.5 m body). The crowd's neighbour-grid query, whose cost grows with the
+/// square of this range, was a fifth of a crowd step at 6 radii; at 4, agents meeting head-on
+/// still step aside, and a dense crowd brushes more often but overlaps as seldom (docs/nav.md).
+constexpr float kCollisionQueryRadii = 4.0f;
+
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+/// The yaw-only rotation whose forward (+z) points along the flat, non-zero `heading`; what
+/// Quat::LookRotation gives for it, from half-angle identities instead of a basis matrix.
+Quat FacingAlong(Vec3 heading) {
+    const float length = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    const float c = std::clamp(heading.z / length, -1.0f, 1.0f);  // cosine of the yaw
+    const float halfSin = std::sqrt((1 - c) * 0.5f), halfCos = std::sqrt((1 + c) * 0.5f);
+    return {0, heading.x < 0 ? -halfSin : halfSin, 0, halfCos};
+}
 
 /// Velocity sampling of agent avoidance, cheapest first (see docs/nav.md).
 dtObstacleAvoidanceParams AvoidanceLevel(int quality) {
@@ -75,7 +93,7 @@ dtCrowdAgentParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = a.stopped_ ? 0.0f : std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * 6.0f;
+    p.collisionQueryRange = p.radius * kCollisionQueryRadii;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = settings.separationWeight;
     // Visibility shortcuts are switched on per frame for a quarter of the agents (StepAgents).
@@ -114,6 +132,7 @@ bool NavWorld::Impl::PlaceAgent(NavAgent& a, Vec3 position) {
     Transform& t = a.GetTransform();
     if ((t.Position() - nearest).SqrLength() > 0) t.SetPosition(nearest);
     a.lastWritten_ = t.Position();
+    a.seenChange_ = t.ChangeCount();
     return true;
 }
 
@@ -298,15 +317,21 @@ void NavWorld::Impl::WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt) {
     const Vec3 heading{ag.vel[0], 0, ag.vel[2]};
     if (dt <= 0 || heading.SqrLength() < 1e-4f || a.angularSpeed <= 0) {
         if (moved) t.SetPosition(position);
+        a.seenChange_ = t.ChangeCount();
         return;
     }
     const Quat current = t.Rotation();
-    const Quat turned = RotateTowards(current, Quat::LookRotation(heading), a.angularSpeed * dt);
+    const Quat wanted = FacingAlong(heading);
+    const float maxTurn = a.angularSpeed * dt;
+    // Mostly the heading is within this frame's turn: face it without interpolating.
+    const bool withinReach = maxTurn >= 360 || std::fabs(Dot(current, wanted)) >= std::cos(maxTurn * kDeg2Rad * 0.5f);
+    const Quat turned = withinReach ? wanted : RotateTowards(current, wanted, maxTurn);
     if (turned == current) {
         if (moved) t.SetPosition(position);
     } else {
         t.SetPositionAndRotation(moved ? position : t.Position(), turned);
     }
+    a.seenChange_ = t.ChangeCount();
 }
 
 void NavWorld::StepAgents(float dt) {
@@ -314,13 +339,16 @@ void NavWorld::StepAgents(float dt) {
     if (!m.crowd) return;
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
-        const Vec3 position = a->GetTransform().Position();
-        // Moved by game code, or lost its polygon to an obstacle: put it back on the surface.
-        if ((position - a->lastWritten_).SqrLength() > 1e-8f ||
+        Transform& t = a->GetTransform();
+        // Moved by game code (its change count says something wrote it since the crowd did), or
+        // lost its polygon to an obstacle: put it back on the surface.
+        const bool written = t.ChangeCount() != a->seenChange_;
+        if ((written && (t.Position() - a->lastWritten_).SqrLength() > 1e-8f) ||
             m.crowd->getAgent(a->crowdIndex_)->state == DT_CROWDAGENT_STATE_INVALID) {
-            m.ReplaceAfterMove(*a, position);
+            m.ReplaceAfterMove(*a, t.Position());
             if (a->crowdIndex_ < 0) continue;
         }
+        a->seenChange_ = t.ChangeCount();
         m.SyncParams(*a);
         // The shortcut raycast reaches pathOptimizationRange ahead, and the corridor rarely
         // changes in a frame: each agent tries it every kVisibilityPeriod-th frame, in turn.

@@ -55,6 +55,36 @@ TEST_F(NavAgents, CrowdCrossesTheYardThroughTheGateWithoutCuttingWallsOrEachOthe
     }
 }
 
+TEST_F(NavAgents, AgentsMeetingHeadOnStepAsideInsteadOfPushingThrough) {
+    // Both walk the same line at full speed; each sees the other only within its neighbour range.
+    struct Case {
+        const char* name;
+        Vec3 west, east;
+    };
+    const Case cases[] = {
+        {"along x in the open west half", {-9, 0, -2}, {-1.5f, 0, -2}},
+        {"along z in the open east half", {5, 0, -5}, {5, 0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App local;
+        BuildGatedYard(local);
+        NavAgent& a = AddAgent(local, "A", c.west);
+        NavAgent& b = AddAgent(local, "B", c.east);
+        local.Step(kDt, kDt);
+        ASSERT_TRUE(a.SetDestination(c.east));
+        ASSERT_TRUE(b.SetDestination(c.west));
+        float closest = 100;
+        for (int i = 0; i < 60 * 10 && (a.HasPath() || b.HasPath()); ++i) {
+            local.Step(kDt, kDt);
+            closest = std::min(closest, FlatDistance(PositionOf(a), PositionOf(b)));
+        }
+        EXPECT_GT(closest, 0.85f) << "bodies of radius 0.5 overlapped by more than 15 %";
+        EXPECT_LT(FlatDistance(PositionOf(a), c.east), 0.3f);
+        EXPECT_LT(FlatDistance(PositionOf(b), c.west), 0.3f);
+    }
+}
+
 TEST_F(NavAgents, ClosingTheGateMidWayReroutesThroughTheNorthPassage) {
     GatedYard yard = BuildGatedYard(app, {.northPassage = true});
     NavAgent& agent = AddAgent(app, "Walker", GatedYard::kWest);
@@ -256,6 +286,22 @@ TEST_F(NavAgents, WarpOffTheSurfaceFailsAndMovingTheObjectByHandMovesTheAgent) {
     EXPECT_EQ(agent.PathStatus(), NavPathStatus::Complete);
     EXPECT_TRUE(RunUntil([&] { return !agent.HasPath(); }, 15));
     EXPECT_LT(FlatDistance(PositionOf(agent), {-6, 0, 4}), 0.3f) << "kept its destination through the gate";
+}
+
+TEST_F(NavAgents, MovingTheParentOfAnAgentPutsItWhereItNowStands) {
+    BuildGatedYard(app);
+    Object& squad = app.CreateObject("Squad");
+    NavAgent& agent = AddAgent(app, "Walker", {-6, 0, -4}, &squad);
+    app.Step(kDt, kDt);
+    ASSERT_TRUE(agent.SetDestination({-6, 0, 4}));
+    Run(0.3f);
+    const Vec3 before = PositionOf(agent);
+    squad.GetTransform().SetPosition(squad.GetTransform().Position() + Vec3{3, 0, 0});
+    app.Step(kDt, kDt);
+    EXPECT_NEAR(PositionOf(agent).x, before.x + 3, 0.1f) << "the agent went back to where the crowd had it";
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_TRUE(RunUntil([&] { return !agent.HasPath(); }, 10));
+    EXPECT_LT(FlatDistance(PositionOf(agent), {-6, 0, 4}), 0.3f) << "kept its destination";
 }
 
 TEST_F(NavAgents, AgentsMoveOnScaledTime) {
