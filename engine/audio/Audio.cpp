@@ -29,6 +29,14 @@ Audio::Audio(App& app) : app_(app), backend_(std::make_unique<NullAudioBackend>(
 }
 
 Audio::~Audio() {
+    // A device still opening is waited for and closed here, not on the thread that opens it.
+    if (pending_.valid()) {
+        try {
+            pending_.get();
+        } catch (const std::exception&) {
+            // no device: nothing to close
+        }
+    }
     for (auto& [path, clip] : clips_) backend_->UnloadClip(clip->BackendHandle());
 }
 

@@ -37,8 +37,30 @@ std::unique_ptr<AudioBackend> SdlAudioBackend::Open() {
     return backend;
 }
 
+namespace {
+using OpenPromise = std::promise<std::unique_ptr<AudioBackend>>;
+
+int SettleOpen(void* data) {
+    std::unique_ptr<OpenPromise> promise(static_cast<OpenPromise*>(data));
+    try {
+        promise->set_value(SdlAudioBackend::Open());
+    } catch (...) {
+        promise->set_exception(std::current_exception());
+    }
+    return 0;
+}
+}  // namespace
+
 std::future<std::unique_ptr<AudioBackend>> SdlAudioBackend::OpenInBackground() {
-    return std::async(std::launch::async, &SdlAudioBackend::Open);
+    auto* promise = new OpenPromise();
+    std::future<std::unique_ptr<AudioBackend>> opened = promise->get_future();
+    // An SDL thread, not a std::thread: SDL frees what it keeps per thread (its error text) only for
+    // threads it made. Without a thread the device opens here and now.
+    if (SDL_Thread* thread = SDL_CreateThread(&SettleOpen, "orvekin-audio", promise))
+        SDL_DetachThread(thread);
+    else
+        SettleOpen(promise);
+    return opened;
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
