@@ -1,6 +1,6 @@
 // Navigation benchmarks on a 60 × 60 m field with 40 random walls (cell 0.2, cell height 0.1,
 // agent radius 0.4, 32-cell tiles): mesh build with the tile cache, path queries, crowd frames
-// and a gate toggle. Avoidance runs at NavSettings::avoidanceQuality (fixed below, docs/nav.md).
+// and a gate toggle. Avoidance runs at the default NavSettings::avoidanceQuality (0, docs/nav.md).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,15 +22,14 @@ constexpr float kFieldSize = 60;
 constexpr int kWalls = 40;
 constexpr uint64_t kSeed = 42;
 
-/// The benchmark settings: the defaults, with room for the largest crowd and the avoidance
-/// level the figures in docs/nav.md were taken at (5 directions × 1 ring × depth 1). Agents keep
+/// The benchmark settings: the defaults, with room for the largest crowd. Avoidance stays at the
+/// default level (0: 5 directions × 1 ring × depth 1), the one every game agent gets. Agents keep
 /// NavAgent's defaults (radius 0.5, speed 3.5), so the crowd runs the parameters every game agent
 /// gets: collision query range 4 × radius (2 m), path optimisation range 30 × radius, the
 /// visibility shortcut every fourth frame (docs/nav.md, "Crowd parameters per agent").
 NavSettings BenchSettings() {
     NavSettings s;
     s.maxAgents = 1024;
-    s.avoidanceQuality = 0;
     return s;
 }
 

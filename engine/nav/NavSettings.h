@@ -16,7 +16,7 @@ struct NavSettings {
     int maxAgents = 256;            ///< agents the crowd can hold at once
     float maxAgentRadius = 0.5f;    ///< typical largest agent radius; the crowd's neighbour grid uses 3 × it as cell size
     int maxObstacles = 1024;        ///< obstacle boxes the tile cache holds (long walls take several)
-    int avoidanceQuality = 2;       ///< 0 (cheapest) … 3 (best) velocity sampling of agent avoidance
+    int avoidanceQuality = 0;       ///< 0 (cheapest) … 3 (best) velocity sampling of agent avoidance
     float separationWeight = 0.0f;  ///< > 0: agents also push apart within their query range (keeps them off close destinations)
     float arriveDistance = 0.05f;   ///< an agent this close to its path end has arrived, metres
     float destinationSearch = 10.0f;///< how far SetDestination looks for surface around its point, metres

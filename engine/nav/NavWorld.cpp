@@ -470,6 +470,7 @@ void NavWorld::Impl::RefreshGraph() {
     graph.Build(*mesh, filter);
     locator.Build(*mesh, filter);
     graphStale = false;
+    if (crowd) crowd->MarkTilesChanged();  // its kept corners point into the old graph
 }
 
 bool NavWorld::Impl::PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal,

@@ -1,6 +1,6 @@
 // NavWorld's crowd: placing agents on the surface, handing them paths (our own plan written into
-// their DetourCrowd corridor, so a ready path is followed as given), the crowd step, arrival,
-// and writing each agent's position and heading back to its object.
+// their corridor, so a ready path is followed as given), the crowd step, arrival, and writing
+// each agent's position and heading back to its object.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -24,9 +24,8 @@ namespace {
 constexpr float kDeg2Rad = std::numbers::pi_v<float> / 180;
 
 /// How far, in body radii, an agent looks for other agents to avoid and for walls to keep off
-/// (2 m for the default 0.5 m body). The crowd's neighbour-grid query, whose cost grows with the
-/// square of this range, was a fifth of a crowd step at 6 radii; at 4, agents meeting head-on
-/// still step aside, and a dense crowd brushes more often but overlaps as seldom (docs/nav.md).
+/// (2 m for the default 0.5 m body). At 4, agents meeting head-on still step aside, and a dense
+/// crowd brushes more often than at 6 but overlaps as seldom (docs/nav.md).
 constexpr float kCollisionQueryRadii = 4.0f;
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -75,20 +74,24 @@ void NavWorld::RemoveAgent(NavAgent& agent) {
 }
 
 void NavWorld::Impl::InitCrowd() {
-    crowd.reset(dtAllocCrowd());
-    if (!crowd || !crowd->init(settings.maxAgents, settings.maxAgentRadius, mesh.get()))
+    crowd = std::make_unique<Crowd>();
+    auto plan = [this](dtPolyRef startRef, const float* start, dtPolyRef goalRef, const float* goal,
+                       std::vector<dtPolyRef>& polys, float* end) {
+        Vec3 reached;
+        bool partial = false;
+        if (!PlanPolygons(startRef, ToVec(start), goalRef, ToVec(goal), polys, reached, partial)) return false;
+        std::copy_n(&reached.x, 3, end);
+        return true;
+    };
+    if (!crowd->Init(settings.maxAgents, settings.maxAgentRadius, *query, graph, filter, plan))
         throw Error(ErrorKind::Data, Format("Navigation crowd of scene '{0}' could not start with {1} agents; lower "
                                             "NavSettings.maxAgents",
                                             SceneName(), settings.maxAgents));
-    for (int q = 0; q < 4; ++q) {
-        dtObstacleAvoidanceParams p = AvoidanceLevel(q);
-        crowd->setObstacleAvoidanceParams(q, &p);
-    }
-    crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
+    for (int q = 0; q < Crowd::kAvoidanceLevels; ++q) crowd->SetAvoidanceLevel(q, AvoidanceLevel(q));
 }
 
-dtCrowdAgentParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
-    dtCrowdAgentParams p{};
+CrowdParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
+    CrowdParams p;
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
@@ -97,19 +100,19 @@ dtCrowdAgentParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = settings.separationWeight;
     // Visibility shortcuts are switched on per frame for a quarter of the agents (StepAgents).
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_TOPO |
-                    (settings.separationWeight > 0 ? DT_CROWD_SEPARATION : 0);
-    p.obstacleAvoidanceType = static_cast<unsigned char>(settings.avoidanceQuality);
-    p.queryFilterType = 0;
+    p.flags = static_cast<uint8_t>(kAnticipateTurns | kAvoidAgents | kOptimizeTopology |
+                                   (settings.separationWeight > 0 ? kSeparate : 0));
+    p.avoidanceLevel = static_cast<uint8_t>(settings.avoidanceQuality);
     return p;
 }
 
 bool NavWorld::Impl::PlaceAgent(NavAgent& a, Vec3 position) {
     if (!crowd) return false;
-    const dtCrowdAgentParams params = ParamsOf(a);
+    const CrowdParams params = ParamsOf(a);
     const float extents[3] = {params.radius, params.height, params.radius};
     Vec3 nearest;
-    if (!NearestPoly(position, extents, params.radius, nearest)) {
+    const dtPolyRef ref = NearestPoly(position, extents, params.radius, nearest);
+    if (!ref) {
         if (!a.reportedOffSurface_)
             Log::Warning(Format("NavAgent on '{0}' is off the walkable surface at ({1}, {2}, {3}): no surface within its "
                                 "radius {4}; it stays inactive until warped onto the surface",
@@ -117,7 +120,7 @@ bool NavWorld::Impl::PlaceAgent(NavAgent& a, Vec3 position) {
         a.reportedOffSurface_ = true;
         return false;
     }
-    const int index = crowd->addAgent(&nearest.x, &params);
+    const int index = crowd->Add(ref, &nearest.x, params);
     if (index < 0) {
         if (!a.reportedOffSurface_)
             Log::Warning(Format("NavAgent on '{0}' could not join the crowd: it already holds NavSettings.maxAgents "
@@ -150,7 +153,7 @@ void NavWorld::Impl::PlacePendingAgents() {
 }
 
 void NavWorld::Impl::LeaveCrowd(NavAgent& a) {
-    if (a.crowdIndex_ >= 0 && crowd) crowd->removeAgent(a.crowdIndex_);
+    if (a.crowdIndex_ >= 0 && crowd) crowd->Remove(a.crowdIndex_);
     a.crowdIndex_ = -1;
 }
 
@@ -164,11 +167,11 @@ void NavWorld::Impl::ReplaceAfterMove(NavAgent& a, Vec3 position) {
 }
 
 void NavWorld::Impl::SyncParams(NavAgent& a) {
-    const dtCrowdAgentParams p = ParamsOf(a);
+    const CrowdParams p = ParamsOf(a);
     const float now[4] = {p.maxSpeed, p.maxAcceleration, p.radius, p.height};
     if (std::equal(now, now + 4, a.applied_)) return;
     std::copy(now, now + 4, a.applied_);
-    crowd->updateAgentParameters(a.crowdIndex_, &p);
+    crowd->Params(a.crowdIndex_) = p;
 }
 
 // ---------------------------------------------------------------- paths
@@ -176,27 +179,18 @@ void NavWorld::Impl::SyncParams(NavAgent& a) {
 void NavWorld::Impl::ApplyCorridor(NavAgent& a, const std::vector<dtPolyRef>& polys, Vec3 end) {
     a.closestRemaining_ = 1e30f;
     a.stalled_ = 0;
-    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
-    auto from = std::find(polys.begin(), polys.end(), ag->corridor.getFirstPoly());
+    auto from = std::find(polys.begin(), polys.end(), crowd->Corridor(a.crowdIndex_).getFirstPoly());
     if (from == polys.end()) {
-        // The agent stands off this path (it moved since the query): let the crowd plan the way.
-        crowd->requestMoveTarget(a.crowdIndex_, polys.back(), &end.x);
+        // The agent stands off this path (it moved since the query): plan the way from where it is.
+        crowd->RequestTarget(a.crowdIndex_, polys.back(), &end.x);
         return;
     }
-    ag->corridor.setCorridor(&end.x, &*from, static_cast<int>(polys.end() - from));
-    ag->targetRef = polys.back();
-    dtVcopy(ag->targetPos, &end.x);
-    ag->targetPathqRef = DT_PATHQ_INVALID;
-    ag->targetReplan = false;
-    ag->targetReplanTime = 0;
-    ag->partial = false;
-    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+    crowd->SetCorridor(a.crowdIndex_, polys.back(), &end.x, &*from, static_cast<int>(polys.end() - from));
 }
 
 bool NavWorld::Impl::PlanAgentTo(NavAgent& a, Vec3 target) {
     if (a.crowdIndex_ < 0) return false;
-    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
-    const dtPolyRef startRef = ag->corridor.getFirstPoly();
+    const dtPolyRef startRef = crowd->Corridor(a.crowdIndex_).getFirstPoly();
     if (!startRef) return false;
     const float reach = settings.destinationSearch;
     const float extents[3] = {reach, reach, reach};
@@ -206,7 +200,7 @@ bool NavWorld::Impl::PlanAgentTo(NavAgent& a, Vec3 target) {
     std::vector<dtPolyRef> polys;
     Vec3 end;
     bool partial = false;
-    if (!PlanPolygons(startRef, ToVec(ag->npos), goalRef, goal, polys, end, partial)) return false;
+    if (!PlanPolygons(startRef, ToVec(crowd->Position(a.crowdIndex_)), goalRef, goal, polys, end, partial)) return false;
     ApplyCorridor(a, polys, end);
     a.status_ = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     a.destination_ = end;
@@ -236,7 +230,7 @@ bool NavWorld::Impl::AgentSetPath(NavAgent& a, const NavPath& path) {
 }
 
 void NavWorld::Impl::AgentResetPath(NavAgent& a) {
-    if (a.crowdIndex_ >= 0 && crowd) crowd->resetMoveTarget(a.crowdIndex_);
+    if (a.crowdIndex_ >= 0 && crowd) crowd->ResetTarget(a.crowdIndex_);
     a.hasPath_ = false;
 }
 
@@ -250,24 +244,23 @@ bool NavWorld::Impl::AgentWarp(NavAgent& a, Vec3 position) {
 
 Vec3 NavWorld::Impl::AgentVelocity(const NavAgent& a) const {
     if (a.crowdIndex_ < 0 || !crowd) return {};
-    return ToVec(crowd->getAgent(a.crowdIndex_)->vel);
+    return ToVec(crowd->Velocity(a.crowdIndex_));
 }
 
 bool NavWorld::Impl::AgentReplanned(const NavAgent& a) const {
-    return a.crowdIndex_ >= 0 && crowd && crowd->getAgent(a.crowdIndex_)->partial;
+    return a.crowdIndex_ >= 0 && crowd && crowd->Partial(a.crowdIndex_);
 }
 
 float NavWorld::Impl::AgentRemainingDistance(const NavAgent& a) const {
     if (!a.hasPath_ || a.crowdIndex_ < 0 || !crowd) return 0;
-    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
     float verts[kMaxCorners * 3];
     int count = 0;
-    const dtPathCorridor& c = ag->corridor;
-    if (dtStatusFailed(query->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), verts, nullptr,
+    const dtPathCorridor& c = crowd->Corridor(a.crowdIndex_);
+    if (dtStatusFailed(query->findStraightPath(c.getPos(), c.getTarget(), c.getPath(), c.getPathCount(), verts, nullptr,
                                                nullptr, &count, kMaxCorners, 0)))
         return 0;
     float total = 0;
-    Vec3 previous = ToVec(ag->npos);
+    Vec3 previous = ToVec(c.getPos());
     for (int i = 0; i < count; ++i) {
         total += Distance(previous, ToVec(&verts[i * 3]));
         previous = ToVec(&verts[i * 3]);
@@ -277,20 +270,22 @@ float NavWorld::Impl::AgentRemainingDistance(const NavAgent& a) const {
 
 // ---------------------------------------------------------------- the step
 
-void NavWorld::Impl::CheckArrival(NavAgent& a, const dtCrowdAgent& ag, float dt) {
-    if (!a.hasPath_ || ag.targetState != DT_CROWDAGENT_TARGET_VALID || a.stopped_) {
+void NavWorld::Impl::CheckArrival(NavAgent& a, float dt) {
+    const int slot = a.crowdIndex_;
+    if (!a.hasPath_ || crowd->Target(slot) != CrowdTarget::Valid || a.stopped_) {
         a.stalled_ = 0;
         return;
     }
-    bool endSeen = ag.ncorners == 0;  // the crowd drops the last corner once the agent is on it
+    const int corners = crowd->CornerCount(slot);
+    // The crowd drops the last corner once the agent is on it.
+    const bool endSeen = corners == 0 || crowd->CornersReachEnd(slot);
     float remaining = 0;
-    Vec3 previous = ToVec(ag.npos);
-    for (int i = 0; i < ag.ncorners && !endSeen; ++i) {
-        Vec3 corner = ToVec(&ag.cornerVerts[i * 3]);
+    Vec3 previous = ToVec(crowd->Position(slot));
+    for (int i = 0; i < corners; ++i) {
+        Vec3 corner = ToVec(crowd->Corner(slot, i));
         remaining += std::sqrt((corner.x - previous.x) * (corner.x - previous.x) +
                                (corner.z - previous.z) * (corner.z - previous.z));
         previous = corner;
-        endSeen = (ag.cornerFlags[i] & DT_STRAIGHTPATH_END) != 0;
     }
     if (remaining + 0.02f < a.closestRemaining_) {
         a.closestRemaining_ = remaining;
@@ -303,18 +298,19 @@ void NavWorld::Impl::CheckArrival(NavAgent& a, const dtCrowdAgent& ag, float dt)
     const bool reached = remaining <= std::max(a.stoppingDistance, settings.arriveDistance);
     const bool settled = remaining <= a.radius + settings.arriveDistance && a.stalled_ >= 0.5f;
     if (!endSeen || !(reached || settled)) return;
-    crowd->resetMoveTarget(a.crowdIndex_);
+    crowd->ResetTarget(slot);
     a.hasPath_ = false;
 }
 
-void NavWorld::Impl::WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt) {
+void NavWorld::Impl::WriteBack(NavAgent& a, float dt) {
     Transform& t = a.GetTransform();
-    const Vec3 position = ToVec(ag.npos);
+    const Vec3 position = ToVec(crowd->Position(a.crowdIndex_));
     const bool moved = (position - a.lastWritten_).SqrLength() > 0;
     // The object keeps what was written; StepAgents compares with a tolerance far above the
     // rounding of a parent's transform, so no read-back (a matrix rebuild) is needed here.
     if (moved) a.lastWritten_ = position;
-    const Vec3 heading{ag.vel[0], 0, ag.vel[2]};
+    const float* velocity = crowd->Velocity(a.crowdIndex_);
+    const Vec3 heading{velocity[0], 0, velocity[2]};
     if (dt <= 0 || heading.SqrLength() < 1e-4f || a.angularSpeed <= 0) {
         if (moved) t.SetPosition(position);
         a.seenChange_ = t.ChangeCount();
@@ -337,6 +333,7 @@ void NavWorld::Impl::WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt) {
 void NavWorld::StepAgents(float dt) {
     Impl& m = *impl_;
     if (!m.crowd) return;
+    m.RefreshGraph();  // corners are found over the graph's portals
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
         Transform& t = a->GetTransform();
@@ -344,7 +341,7 @@ void NavWorld::StepAgents(float dt) {
         // lost its polygon to an obstacle: put it back on the surface.
         const bool written = t.ChangeCount() != a->seenChange_;
         if ((written && (t.Position() - a->lastWritten_).SqrLength() > 1e-8f) ||
-            m.crowd->getAgent(a->crowdIndex_)->state == DT_CROWDAGENT_STATE_INVALID) {
+            m.crowd->Lost(a->crowdIndex_)) {
             m.ReplaceAfterMove(*a, t.Position());
             if (a->crowdIndex_ < 0) continue;
         }
@@ -352,18 +349,16 @@ void NavWorld::StepAgents(float dt) {
         m.SyncParams(*a);
         // The shortcut raycast reaches pathOptimizationRange ahead, and the corridor rarely
         // changes in a frame: each agent tries it every kVisibilityPeriod-th frame, in turn.
-        dtCrowdAgent& ag = *m.crowd->getEditableAgent(a->crowdIndex_);
+        uint8_t& flags = m.crowd->Params(a->crowdIndex_).flags;
         const bool tryShortcut = (m.stepCount + static_cast<unsigned>(a->crowdIndex_)) % kVisibilityPeriod == 0;
-        ag.params.updateFlags = static_cast<unsigned char>(tryShortcut ? ag.params.updateFlags | DT_CROWD_OPTIMIZE_VIS
-                                                                       : ag.params.updateFlags & ~DT_CROWD_OPTIMIZE_VIS);
+        flags = static_cast<uint8_t>(tryShortcut ? flags | kOptimizeVisibility : flags & ~kOptimizeVisibility);
     }
     ++m.stepCount;
-    if (dt > 0) m.crowd->update(dt, nullptr);
+    if (dt > 0) m.crowd->Step(dt);
     for (NavAgent* a : m.agents) {
         if (a->crowdIndex_ < 0) continue;
-        const dtCrowdAgent& ag = *m.crowd->getAgent(a->crowdIndex_);
-        if (dt > 0) m.CheckArrival(*a, ag, dt);
-        m.WriteBack(*a, ag, dt);
+        if (dt > 0) m.CheckArrival(*a, dt);
+        m.WriteBack(*a, dt);
     }
 }
 

@@ -1,6 +1,6 @@
-// Agents: crossing the yard through the gate without cutting walls or each other, stopping,
-// settling destinations, ready paths, turning at their angular speed, speed changes, crowd
-// membership, off-surface placement and warps.
+// Agents: crossing the yard through the gate without cutting walls or each other, a gate closing
+// in front of one, stopping, settling destinations, ready paths, turning at their angular speed,
+// speed changes, crowd membership, off-surface placement and warps.
 #include <cmath>
 
 #include "engine/core/Object.h"
@@ -99,6 +99,29 @@ TEST_F(NavAgents, ClosingTheGateMidWayReroutesThroughTheNorthPassage) {
     }, 20));
     EXPECT_GT(northmost, GatedYard::kNorthGapStart);
     EXPECT_LT(FlatDistance(PositionOf(agent), GatedYard::kEast), 0.3f);
+}
+
+TEST_F(NavAgents, GateClosingInFrontOfAnAgentWalkingStraightAtItHoldsItWestOfTheGate) {
+    // Straight at the gate the agent's only corner is its end, kept from frame to frame: the
+    // closing gate must reach it anyway, as a re-planned partial path ending before the gate.
+    GatedYard yard = BuildGatedYard(app);
+    NavAgent& agent = AddAgent(app, "Walker", GatedYard::kWest);
+    app.Step(kDt, kDt);
+    ASSERT_TRUE(agent.SetDestination(GatedYard::kEast));
+    ASSERT_TRUE(RunUntil([&] { return PositionOf(agent).x > -2.5f; }, 5));
+    EXPECT_EQ(agent.PathStatus(), NavPathStatus::Complete);
+    yard.SetGateClosed(true);
+    Run(0.1f);
+    EXPECT_EQ(agent.PathStatus(), NavPathStatus::Partial);
+    float eastmost = -100;
+    ASSERT_TRUE(RunUntil([&] {
+        eastmost = std::max(eastmost, PositionOf(agent).x);
+        return !agent.HasPath();
+    }, 10));
+    EXPECT_LT(eastmost, -0.3f) << "walked into the closed gate";
+    // The partial end lies on the mesh's edge before the gate, closer to the gate than a body of
+    // radius 0.5 can come while it steers clear of the wall: it settles within its radius.
+    EXPECT_LT(FlatDistance(PositionOf(agent), {-0.6f, 0, 0}), agent.radius + 0.1f) << "settled by the gate";
 }
 
 TEST_F(NavAgents, StoppedAgentHaltsKeepsItsPathAndGoesOnWhenReleased) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourTileCache.h>
@@ -14,6 +13,7 @@
 #include "engine/core/App.h"
 #include "engine/nav/NavSettings.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/nav/internal/Crowd.h"
 #include "engine/nav/internal/ObstacleBoxes.h"
 #include "engine/nav/internal/PolyGraph.h"
 #include "engine/nav/internal/PolyLocator.h"
@@ -26,7 +26,6 @@ struct DetourDeleter {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
     void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
     void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
-    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 };
 template <class T>
 using DetourPtr = std::unique_ptr<T, DetourDeleter>;
@@ -61,7 +60,7 @@ struct NavWorld::Impl {
     NavInternal::DetourPtr<dtNavMesh> mesh;
     NavInternal::DetourPtr<dtTileCache> cache;
     NavInternal::DetourPtr<dtNavMeshQuery> query;
-    NavInternal::DetourPtr<dtCrowd> crowd;
+    std::unique_ptr<NavInternal::Crowd> crowd;
     dtQueryFilter filter;
     NavInternal::PolyGraph graph;  ///< adjacency for path searches, copied from the mesh
     NavInternal::PolyLocator locator;  ///< polygon bounds for nearest-polygon look-ups, copied with the graph
@@ -108,7 +107,7 @@ struct NavWorld::Impl {
                       Vec3& end, bool& partial, std::vector<float>* portals = nullptr);
 
     // ---- agents (NavWorldAgents.cpp) ----
-    dtCrowdAgentParams ParamsOf(const NavAgent& a) const;
+    NavInternal::CrowdParams ParamsOf(const NavAgent& a) const;
     void InitCrowd();
     bool PlaceAgent(NavAgent& a, Vec3 position);
     void PlacePendingAgents();
@@ -117,8 +116,8 @@ struct NavWorld::Impl {
     void SyncParams(NavAgent& a);
     void ApplyCorridor(NavAgent& a, const std::vector<dtPolyRef>& polys, Vec3 end);
     bool PlanAgentTo(NavAgent& a, Vec3 target);
-    void CheckArrival(NavAgent& a, const dtCrowdAgent& ag, float dt);
-    void WriteBack(NavAgent& a, const dtCrowdAgent& ag, float dt);
+    void CheckArrival(NavAgent& a, float dt);
+    void WriteBack(NavAgent& a, float dt);
 
     // ---- what NavAgent asks (NavWorldAgents.cpp) ----
     bool AgentSetDestination(NavAgent& a, Vec3 target);

@@ -47,6 +47,14 @@ uint32_t PolyGraph::DenseOf(dtPolyRef ref) const {
     return refs_[dense] == ref ? dense : kNone;
 }
 
+const float* PolyGraph::PortalBetween(dtPolyRef from, dtPolyRef to) const {
+    const uint32_t a = DenseOf(from), b = DenseOf(to);
+    if (a == kNone || b == kNone) return nullptr;
+    for (uint32_t li = firstLink_[a]; li < firstLink_[a + 1]; ++li)
+        if (links_[li].to == b) return &portals_[li * 6];
+    return nullptr;
+}
+
 void PolyGraph::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
     mesh_ = &mesh;
     tileFirst_.assign(1, 0);

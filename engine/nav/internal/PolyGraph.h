@@ -29,6 +29,10 @@ public:
     /// xyz seen from the earlier polygon, as Detour's getPortalPoints gives them).
     PolySearchResult FindCorridor(dtPolyRef startRef, const float* startPos, dtPolyRef endRef, const float* endPos,
                                   std::vector<dtPolyRef>& path, size_t maxPath, std::vector<float>* portals = nullptr);
+    /// The portal from `from` into its neighbour `to` (left xyz, right xyz, as getPortalPoints
+    /// gives it), or null when either is no longer in the mesh or they are not linked. Valid
+    /// until the next Build.
+    const float* PortalBetween(dtPolyRef from, dtPolyRef to) const;
 
 private:
     struct Link {
