@@ -1,4 +1,4 @@
-// NavAgent: a unit that walks the walkable surface. DetourCrowd moves it with local avoidance;
+// NavAgent: a unit that walks the walkable surface. The crowd moves it with local avoidance;
 // its object gets the agent's position every frame and turns toward its motion at angularSpeed.
 // Field changes (speed, acceleration, radius …) apply in the next navigation step.
 #pragma once

@@ -14,7 +14,7 @@ struct NavSettings {
     float cellHeight = 0.1f;        ///< vertical voxel size, metres
     int tileSize = 32;              ///< tile edge in cells (tiles are what obstacles rebuild)
     int maxAgents = 256;            ///< agents the crowd can hold at once
-    float maxAgentRadius = 0.5f;    ///< typical largest agent radius; the crowd's neighbour grid uses 3 × it as cell size
+    float maxAgentRadius = 0.5f;    ///< typical largest agent radius; an agent whose polygon vanished looks for surface within 2 × it
     int maxObstacles = 1024;        ///< obstacle boxes the tile cache holds (long walls take several)
     int avoidanceQuality = 0;       ///< 0 (cheapest) … 3 (best) velocity sampling of agent avoidance
     float separationWeight = 0.0f;  ///< > 0: agents also push apart within their query range (keeps them off close destinations)

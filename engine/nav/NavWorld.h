@@ -1,6 +1,6 @@
 // NavWorld: the navigation service. It builds the walkable mesh (Recast into a Detour tile cache)
 // from NavSurface floors, carves NavObstacle boxes through the tile cache, answers path and
-// nearest-point queries (Detour) and moves NavAgents (DetourCrowd) on scaled time.
+// nearest-point queries (Detour) and moves NavAgents (our crowd step over Detour's pieces) on scaled time.
 // Limits: one mesh for one agent size (NavSettings); obstacles are boxes turned about y only.
 #pragma once
 

@@ -423,11 +423,11 @@ void Crowd::FindCorners(int slot) {
         ++skip;
     c.count = static_cast<uint8_t>(std::min(count - skip, kMaxCorners));
     std::memcpy(c.verts, &verts[skip * 3], sizeof(float) * 3 * c.count);
-    c.end = reachesEnd && skip + c.count == count;
+    c.end = c.count > 0 && reachesEnd && skip + c.count == count;
     c.firstPoly = path[0];
     c.pathCount = n;
     // What tells next frame whether these still hold: the portals up to the first corner.
-    if (brokenAt >= 0 || !(c.end || c.count == kMaxCorners)) return;
+    if (brokenAt >= 0 || c.count == 0 || !(c.end || c.count == kMaxCorners)) return;
     if (c.count >= 2) {
         const float turn = dtTriArea2D(corridor.getPos(), c.verts, c.verts + 3);
         if (turn == 0) return;

@@ -122,7 +122,7 @@ private:
         uint8_t portalCount = 0;
         int pathCount = 0;      ///< corridor length they were found on
         dtPolyRef firstPoly = 0;
-        const float* portals[kKeptPortals + 1];  ///< portals the way to the first corner crosses, then the one it ends
+        const float* portals[kKeptPortals];  ///< portals the way to the first corner crosses, then the one it ends
     };
 
     void CheckCorridors(float dt);
