@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include <stb_truetype.h>
 
 #include "engine/core/Error.h"
+#include "engine/core/MappedFile.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -31,22 +32,20 @@ uint64_t GlyphKey(FontFace face, int bakeSize, uint32_t codepoint) {
 }  // namespace
 
 struct FontAtlas::Face {
-    std::vector<unsigned char> data;
+    MappedFile file;  // glyph outlines are read as glyphs are baked
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
 
-    explicit Face(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw Error(ErrorKind::Data, "Font file '" + path +
-                                             "' is missing: install the fonts-dejavu-core package (scripts/install-deps)");
-        in.seekg(0, std::ios::end);
-        data.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
-        in.seekg(0);
-        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+    explicit Face(const std::string& path) : file(Open(path)) {
+        if (file.Size() == 0 || !stbtt_InitFont(&info, file.Data(), stbtt_GetFontOffsetForIndex(file.Data(), 0)))
             throw Error(ErrorKind::Data, "Font file '" + path + "' is not a TrueType font: reinstall fonts-dejavu-core");
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    }
+    static MappedFile Open(const std::string& path) {
+        if (!std::filesystem::is_regular_file(path))
+            throw Error(ErrorKind::Data, "Font file '" + path +
+                                             "' is missing: install the fonts-dejavu-core package (scripts/install-deps)");
+        return MappedFile(path);
     }
     float Scale(float pixelHeight) const { return stbtt_ScaleForPixelHeight(&info, pixelHeight); }
 };
