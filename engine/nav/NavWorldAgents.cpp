@@ -39,22 +39,6 @@ Quat FacingAlong(Vec3 heading) {
     return {0, heading.x < 0 ? -halfSin : halfSin, 0, halfCos};
 }
 
-/// Velocity sampling of agent avoidance, cheapest first (see docs/nav.md).
-dtObstacleAvoidanceParams AvoidanceLevel(int quality) {
-    dtObstacleAvoidanceParams p{};
-    p.velBias = 0.4f;
-    p.weightDesVel = 2.0f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 0.75f;
-    p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
-    p.gridSize = 33;
-    static constexpr unsigned char kLevels[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
-    p.adaptiveDivs = kLevels[quality][0];
-    p.adaptiveRings = kLevels[quality][1];
-    p.adaptiveDepth = kLevels[quality][2];
-    return p;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- crowd membership
@@ -87,7 +71,6 @@ void NavWorld::Impl::InitCrowd() {
         throw Error(ErrorKind::Data, Format("Navigation crowd of scene '{0}' could not start with {1} agents; lower "
                                             "NavSettings.maxAgents",
                                             SceneName(), settings.maxAgents));
-    for (int q = 0; q < Crowd::kAvoidanceLevels; ++q) crowd->SetAvoidanceLevel(q, AvoidanceLevel(q));
 }
 
 CrowdParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {

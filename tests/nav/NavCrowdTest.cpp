@@ -30,18 +30,6 @@ protected:
             return true;
         };
         ASSERT_TRUE(crowd.Init(64, 0.5f, *query, graph, filter, plan));
-        dtObstacleAvoidanceParams avoid{};
-        avoid.velBias = 0.4f;
-        avoid.weightDesVel = 2;
-        avoid.weightCurVel = 0.75f;
-        avoid.weightSide = 0.75f;
-        avoid.weightToi = 2.5f;
-        avoid.horizTime = 2.5f;
-        avoid.gridSize = 33;
-        avoid.adaptiveDivs = 5;
-        avoid.adaptiveRings = 1;
-        avoid.adaptiveDepth = 1;
-        crowd.SetAvoidanceLevel(0, avoid);
     }
 
     /// The ground polygon nearest (x, z) and the point on it.

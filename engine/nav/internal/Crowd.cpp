@@ -57,6 +57,22 @@ int AddNeighbour(int slot, float dist, int* ids, float* dists, int count) {
     dists[i] = dist;
     return std::min(count + 1, Crowd::kMaxNeighbours);
 }
+/// Velocity sampling of agent avoidance, cheapest first (see docs/nav.md).
+dtObstacleAvoidanceParams AvoidanceLevel(int quality) {
+    dtObstacleAvoidanceParams p{};
+    p.velBias = 0.4f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    static constexpr unsigned char kLevels[4][3] = {{5, 1, 1}, {5, 2, 1}, {7, 2, 2}, {7, 3, 3}};
+    p.adaptiveDivs = kLevels[quality][0];
+    p.adaptiveRings = kLevels[quality][1];
+    p.adaptiveDepth = kLevels[quality][2];
+    return p;
+}
 }  // namespace
 
 Crowd::Crowd() = default;
@@ -73,6 +89,7 @@ bool Crowd::Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, con
     placementExtents_[1] = maxAgentRadius * 1.5f;
     avoidance_ = dtAllocObstacleAvoidanceQuery();
     if (!avoidance_ || !avoidance_->init(kMaxNeighbours, 8)) return false;
+    for (int level = 0; level < kAvoidanceLevels; ++level) levels_[level] = AvoidanceLevel(level);
     const auto n = static_cast<size_t>(maxAgents);
     used_.assign(n, 0), walking_.assign(n, 0), partial_.assign(n, 0);
     for (auto* v : {&pos_, &vel_, &dvel_, &nvel_, &disp_, &targetPos_}) v->assign(n, Vec3{});
@@ -91,8 +108,6 @@ bool Crowd::Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, con
     for (int i = maxAgents - 1; i >= 0; --i) freeSlots_.push_back(i);
     return true;
 }
-
-void Crowd::SetAvoidanceLevel(int level, const dtObstacleAvoidanceParams& params) { levels_[level] = params; }
 
 // ---------------------------------------------------------------- membership and requests
 

@@ -40,7 +40,7 @@ struct CrowdParams {
     float pathOptimizationRange = 15.0f; ///< reach of the visibility shortcut
     float separationWeight = 0.0f;
     uint8_t flags = 0;                   ///< CrowdFlag bits
-    uint8_t avoidanceLevel = 0;          ///< index of the avoidance sampling (SetAvoidanceLevel)
+    uint8_t avoidanceLevel = 0;          ///< index of the avoidance sampling, 0 … kAvoidanceLevels − 1
 };
 
 /// Counts since the crowd began, for benchmarks and tests.
@@ -70,10 +70,10 @@ public:
     Crowd& operator=(const Crowd&) = delete;
 
     /// Room for `maxAgents`; `maxAgentRadius` sizes the search for a lost agent's polygon.
-    /// `query`, `graph` and `filter` must outlive the crowd. False when memory runs out.
+    /// `query`, `graph` and `filter` must outlive the crowd. False when memory runs out. The
+    /// avoidance levels are the four documented in docs/nav.md, cheapest first.
     bool Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, const PolyGraph& graph,
               const dtQueryFilter& filter, CrowdPlanner planner);
-    void SetAvoidanceLevel(int level, const dtObstacleAvoidanceParams& params);
 
     /// Adds an agent standing at `pos` on polygon `ref`; its slot, or -1 when the crowd is full.
     int Add(dtPolyRef ref, const float* pos, const CrowdParams& params);
