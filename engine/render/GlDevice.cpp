@@ -66,10 +66,10 @@ GlDevice::GlDevice() {
         throw Error(ErrorKind::Argument,
                     Format("The GL context is version {0}: the renderer needs OpenGL 3.3 core or OpenGL ES 3.0", version / 10.0));
 
-    lit_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "#define LIT\n");
-    unlit_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "");
-    hull_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "#define HULL\n");
-    particles_ = MakeProgram(GlShaders::kParticleVertex, GlShaders::kParticleFragment, "");
+    lit_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "#define LIT\n", GlShaders::kFog);
+    unlit_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "", GlShaders::kFog);
+    hull_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "#define HULL\n", GlShaders::kFog);
+    particles_ = MakeProgram(GlShaders::kParticleVertex, GlShaders::kParticleFragment, "", GlShaders::kFog);
     ui_ = MakeProgram(GlShaders::kUiVertex, GlShaders::kUiFragment, "");
 
     glGenBuffers(1, &instanceBuffer_);
@@ -132,10 +132,11 @@ GlDevice::~GlDevice() {
     FreeTarget(final_);
 }
 
-GlDevice::Program GlDevice::MakeProgram(const char* vertex, const char* fragment, const char* defines) {
+GlDevice::Program GlDevice::MakeProgram(const char* vertex, const char* fragment, const char* defines,
+                                        const char* fragmentLibrary) {
     std::string head = std::string(VersionHeader()) + defines;
     GLuint vs = Compile(GL_VERTEX_SHADER, head + vertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, head + fragment);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, head + fragmentLibrary + fragment);
     Program p;
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);

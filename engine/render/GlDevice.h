@@ -51,7 +51,8 @@ private:
         int width = 0, height = 0;
     };
 
-    Program MakeProgram(const char* vertex, const char* fragment, const char* defines);
+    /// `defines` go in front of both stages, `fragmentLibrary` (shared functions) in front of the fragment one.
+    Program MakeProgram(const char* vertex, const char* fragment, const char* defines, const char* fragmentLibrary = "");
     void ApplyFrameUniforms(const Program& p);
     void ResizeTarget(Target& t, int width, int height, bool withDepth);
     void FreeTarget(Target& t);

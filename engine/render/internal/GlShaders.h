@@ -4,6 +4,17 @@
 
 namespace Engine::GlShaders {
 
+// The scene's linear fog, put in front of every fragment shader that fogs: how much of a surface's
+// own colour stays at `distance` from the camera (all of it up to the start, none from the end on).
+inline constexpr const char* kFog = R"(
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+float FogKeep(float distance) {
+    return clamp((uFogRange.y - distance) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+}
+)";
+
 // Meshes: LIT shades with lambert, HULL pushes the surface out along its normals.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -47,9 +58,6 @@ in float vDistance;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 out vec4 oColor;
 void main() {
     vec3 c = vColor.rgb;
@@ -57,10 +65,7 @@ void main() {
     float ndl = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     c *= uAmbient + uLightColor * ndl;
 #endif
-    if (uFog != 0) {
-        float f = clamp((uFogRange.y - vDistance) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-        c = mix(uFogColor, c, f);
-    }
+    if (uFog != 0) c = mix(uFogColor, c, FogKeep(vDistance));
     oColor = vec4(c, 1.0);
 }
 )";
@@ -91,16 +96,13 @@ in vec2 vCorner;
 in vec4 vColor;
 in float vDistance;
 uniform int uAdditive;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 out vec4 oColor;
 void main() {
     float d = length(vCorner) * 2.0;
     float a = vColor.a * (1.0 - smoothstep(0.45, 1.0, d));
     vec3 c = vColor.rgb;
     if (uFog != 0) {
-        float f = clamp((uFogRange.y - vDistance) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        float f = FogKeep(vDistance);
         if (uAdditive != 0) a *= f; else c = mix(uFogColor, c, f);
     }
     if (a <= 0.002) discard;
