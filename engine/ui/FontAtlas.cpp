@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -42,10 +41,12 @@ struct FontAtlas::Face {
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
     }
     static MappedFile Open(const std::string& path) {
-        if (!std::filesystem::is_regular_file(path))
+        try {
+            return MappedFile(path);
+        } catch (const Error&) {
             throw Error(ErrorKind::Data, "Font file '" + path +
                                              "' is missing: install the fonts-dejavu-core package (scripts/install-deps)");
-        return MappedFile(path);
+        }
     }
     float Scale(float pixelHeight) const { return stbtt_ScaleForPixelHeight(&info, pixelHeight); }
 };
