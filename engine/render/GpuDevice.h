@@ -10,7 +10,7 @@
 #include "engine/math/Rgba.h"
 #include "engine/math/Vec.h"
 #include "engine/render/Mesh.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 
 namespace Engine {
 

@@ -14,7 +14,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/FontAtlas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/ui/UiGraphic.h"
 
 namespace Engine {

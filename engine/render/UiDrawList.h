@@ -1,5 +1,6 @@
-// UiDrawList: what the canvas hands the renderer each frame — screen-space triangles in pixels
-// (origin bottom-left), grouped into commands that share one texture and one clip rectangle.
+// UiDrawList: what a user-interface layer (engine/ui's canvas) hands the renderer each frame —
+// screen-space triangles in pixels (origin bottom-left), grouped into commands that share one
+// texture and one clip rectangle. It lives here so the renderer does not depend on the UI.
 #pragma once
 
 #include <cstdint>
