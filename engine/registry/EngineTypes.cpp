@@ -53,7 +53,8 @@ void RegisterRender() {
                                                {"Cylinder", MeshKind::Cylinder}, {"Plane", MeshKind::Plane},
                                                {"Humanoid", MeshKind::Humanoid}});
     RegisterEnum<Shading>("Engine.Shading", {{"Lambert", Shading::Lambert}, {"Unlit", Shading::Unlit}});
-    RegisterEnum<EmitShape>("Engine.EmitShape", {{"Sphere", EmitShape::Sphere}, {"Hemisphere", EmitShape::Hemisphere}, {"Cone", EmitShape::Cone}});
+    RegisterEnum<EmitShape>("Engine.EmitShape", {{"Sphere", EmitShape::Sphere}, {"Hemisphere", EmitShape::Hemisphere}, {"Cone", EmitShape::Cone},
+                                                 {"Circle", EmitShape::Circle}});
     RegisterEnum<ParticleBlend>("Engine.ParticleBlend", {{"Alpha", ParticleBlend::Alpha}, {"Additive", ParticleBlend::Additive}});
     RegisterRecord<Material>("Engine.Material").Field("color", &Material::color).Field("shading", &Material::shading);
     RegisterComponent<Camera>("Engine.Camera")
@@ -89,6 +90,7 @@ void RegisterRender() {
         .Field("shape", &ParticleSystem::shape)
         .Field("radius", &ParticleSystem::radius)
         .Field("coneAngle", &ParticleSystem::coneAngle)
+        .Field("upwardSpeed", &ParticleSystem::upwardSpeed)
         .Field("gravity", &ParticleSystem::gravity)
         .Field("drag", &ParticleSystem::drag)
         .Field("sizeStart", &ParticleSystem::sizeStart)

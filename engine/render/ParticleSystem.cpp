@@ -13,6 +13,7 @@ namespace Engine {
 
 namespace {
 constexpr float kDegToRad = 0.017453292f;
+constexpr float kTurn = 6.2831853f;
 }
 
 float ParticleSystem::QualityScale() const {
@@ -40,13 +41,22 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) particles_.clear();
 }
 
-void ParticleSystem::Emit(int count) { EmitExactly(Scaled(count)); }
+void ParticleSystem::Emit(int count) { EmitExactly(Scaled(count), true); }
 
-void ParticleSystem::EmitExactly(int count) {
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) EmitOne();
+void ParticleSystem::EmitExactly(int count, bool spread) {
+    RandomSource& rng = App::Current()->Rng();
+    // A burst on a ring is spaced evenly from a random start, so it reads as a ring and not as
+    // clumps; streams draw each angle. Other shapes draw nothing here, so their runs stay as they were.
+    const bool ring = shape == EmitShape::Circle;
+    const float start = ring && spread ? rng.Range(0.0f, kTurn) : 0.0f;
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+        float angle = !ring ? 0.0f : spread ? start + kTurn * static_cast<float>(i) / static_cast<float>(count)
+                                            : rng.Range(0.0f, kTurn);
+        EmitOne(angle);
+    }
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(float ringAngle) {
     RandomSource& rng = App::Current()->Rng();
     const Transform& t = GetTransform();
     Vec3 scale = t.LossyScale();
@@ -68,11 +78,17 @@ void ParticleSystem::EmitOne() {
             localPos = {d * std::cos(around), d * std::sin(around), 0};
             break;
         }
+        case EmitShape::Circle: {
+            localDir = {std::cos(ringAngle), 0, std::sin(ringAngle)};
+            localPos = localDir * r;
+            break;
+        }
     }
     Particle p;
     Quat rot = t.Rotation();
     p.position = t.Position() + rot * localPos;
     p.velocity = rot * localDir * rng.Range(speedMin, speedMax);
+    if (upwardSpeed != 0) p.velocity += rot * Vec3{0, upwardSpeed, 0};
     p.lifetime = std::max(1e-3f, rng.Range(lifetimeMin, lifetimeMax));
     p.size = rng.Range(sizeMin, sizeMax);
     particles_.push_back(p);

@@ -18,6 +18,7 @@ enum class EmitShape : uint8_t {
     Sphere,      ///< anywhere in a ball of `radius`, flying outwards
     Hemisphere,  ///< the upper half (local +y) of the ball, flying outwards
     Cone,        ///< from a disc of `radius`, flying along local +z within `coneAngle`
+    Circle,      ///< on the edge of a circle of `radius` in the local xz plane, flying outwards (a ring)
 };
 
 /// One live particle (world space).
@@ -48,6 +49,7 @@ public:
     EmitShape shape = EmitShape::Sphere;
     float radius = 0.25f;        ///< world units, times the object's largest scale
     float coneAngle = 25;        ///< half-angle in degrees (Cone)
+    float upwardSpeed = 0;       ///< added to every start velocity along local +y (a ring that rises)
     // ---- over lifetime ----
     float gravity = 0;           ///< downward acceleration in units per second squared
     float drag = 0;              ///< velocity lost per second, as a fraction
@@ -80,8 +82,10 @@ public:
     void OnUpdate(float dt) override { Simulate(dt); }
 
 private:
-    void EmitExactly(int count);
-    void EmitOne();
+    /// `spread`: a burst, whose Circle particles are spaced evenly around the ring.
+    void EmitExactly(int count, bool spread = false);
+    /// `ringAngle`: where on the ring, in radians (Circle only).
+    void EmitOne(float ringAngle);
     float QualityScale() const;
     int Scaled(int count) const;
 

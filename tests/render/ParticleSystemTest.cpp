@@ -1,6 +1,10 @@
 // ParticleSystem: plays on activation, starts over after off/on, repeats under one seed, ends,
-// loops, trails behind a moving emitter, and is thinned by the quality level.
+// loops, trails behind a moving emitter, is thinned by the quality level, and its shapes (a ring
+// among them) start and aim where they promise.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/App.h"
 #include "engine/render/ParticleSystem.h"
@@ -99,6 +103,59 @@ TEST_F(ParticleSystemTest, ShapesAimWhereTheyPromise) {
     dome.Play();
     for (const Particle& p : dome.Particles()) EXPECT_GE(p.velocity.y, 0) << "hemisphere opens upwards";
 }
+
+struct RingCase {
+    const char* name;
+    Vec3 euler;         ///< the emitter's rotation
+    float upwardSpeed;  ///< along the emitter's own up
+    bool stream;        ///< emitted over time instead of in one burst
+};
+
+class CircleEmitter : public ParticleSystemTest, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(CircleEmitter, StartsOnTheRingAndFliesOutwards) {
+    const RingCase& c = GetParam();
+    ParticleSystem& ring = Make(c.stream ? 0 : 24);
+    ring.shape = EmitShape::Circle;
+    ring.radius = 1.5f;
+    ring.speedMin = 2;
+    ring.speedMax = 3;
+    ring.upwardSpeed = c.upwardSpeed;
+    if (c.stream) {
+        ring.rate = 600;
+        ring.looping = true;
+    }
+    const Vec3 centre{2, 1, -3};
+    ring.GetTransform().SetPositionAndRotation(centre, Quat::Euler(c.euler));
+    ring.Play();
+    if (c.stream) ring.Simulate(0.04f);
+    ASSERT_GE(ring.Particles().size(), c.stream ? 20u : 24u);
+    const Quat toLocal = ring.GetTransform().Rotation().Inverse();
+    std::vector<float> angles;
+    for (const Particle& p : ring.Particles()) {
+        Vec3 start = toLocal * (p.position - centre);
+        Vec3 v = toLocal * p.velocity;
+        EXPECT_NEAR(start.y, 0, 1e-4f) << "in the emitter's xz plane";
+        EXPECT_NEAR(std::hypot(start.x, start.z), 1.5f, 1e-4f) << "on the edge, not inside";
+        Vec3 outward = Vec3{start.x, 0, start.z}.Normalized();
+        Vec3 flat{v.x, 0, v.z};
+        EXPECT_NEAR(Dot(flat.Normalized(), outward), 1, 1e-4f) << "flies straight out from the centre";
+        EXPECT_GE(flat.Length(), 2 - 1e-4f);
+        EXPECT_LE(flat.Length(), 3 + 1e-4f);
+        EXPECT_NEAR(v.y, c.upwardSpeed, 1e-4f);
+        angles.push_back(std::atan2(start.z, start.x));
+    }
+    if (c.stream) return;
+    std::sort(angles.begin(), angles.end());
+    for (size_t i = 1; i < angles.size(); ++i)
+        EXPECT_NEAR(angles[i] - angles[i - 1], 6.2831853f / 24, 1e-3f) << "a burst is spaced evenly round the ring";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, CircleEmitter,
+                         ::testing::Values(RingCase{"FlatBurst", {0, 0, 0}, 0, false},
+                                           RingCase{"TiltedRisingBurst", {30, 45, 10}, 1.5f, false},
+                                           RingCase{"Stream", {0, 90, 0}, 0.5f, true}),
+                         [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParticleSystemTest, TrailEmitsByDistanceMoved) {
     ParticleSystem& trail = Make(0);
