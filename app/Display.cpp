@@ -33,9 +33,7 @@ void Display::Open(App& app, const Options& options) {
         Window::StartVideo();
         app.GetService<Audio>().OpenWhenReady(SdlAudioBackend::OpenInBackground());
         window_ = std::make_unique<Window>(w);
-        view.Show(*window_);
-        Vec2i size = window_->DrawableSize();
-        screen.SetSize(size.x, size.y);
+        view.Show(*window_);  // the Screen takes the window's drawable size
     } else {
         int width = options.screenWidth > 0 ? options.screenWidth : 1080;
         int height = options.screenHeight > 0 ? options.screenHeight : 1920;

@@ -71,13 +71,16 @@ void GameLoop::Handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    TakeDrawableSize();  // it may have changed while the window was away
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focused_ = false;
                     input_.Cancel();  // its release would go to another window
                     break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: input_.SetSizes(window_.Size(), window_.DrawableSize()); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: TakeDrawableSize(); break;
                 case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
                 default: break;
             }
@@ -87,6 +90,12 @@ void GameLoop::Handle(const SDL_Event& e) {
             return;
     }
     UpdatePause();
+}
+
+void GameLoop::TakeDrawableSize() {
+    Vec2i drawable = window_.DrawableSize();
+    input_.SetSizes(window_.Size(), drawable);
+    app_.GetService<WindowView>().DrawableResized(drawable);  // the Screen takes it in the next input phase
 }
 
 void GameLoop::UpdatePause() {

@@ -1,4 +1,4 @@
-// GameLoop: drives an App in a window: SDL events (pointer, minimise, focus, close), one App::Step
+// GameLoop: drives an App in a window: SDL events (pointer, resize, minimise, focus, close), one App::Step
 // per frame with real deltas, the swap, and a frame limiter at Time::TargetFrameRate().
 // Minimised or unfocused → App::Pause(true) and no frames; a close delivers Pause(true) first.
 #pragma once
@@ -54,6 +54,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void TakeDrawableSize();
     void UpdatePause();
     void SetPaused(bool paused);
     void WaitForNextFrame();

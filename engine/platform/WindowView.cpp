@@ -1,4 +1,4 @@
-// WindowView: the render-phase hook and the renderer's device switch.
+// WindowView: the input-phase size hand-over, the render-phase hook and the renderer's device switch.
 #include "engine/platform/WindowView.h"
 
 #include <memory>
@@ -10,7 +10,12 @@
 
 namespace Engine {
 
+namespace {
+bool Drawable(Vec2i pixels) { return pixels.x > 0 && pixels.y > 0; }
+}  // namespace
+
 WindowView::WindowView(App& app) : app_(app) {
+    app.AddPhaseHook(Phase::Input, [this] { ApplySize(); });
     app.AddPhaseHook(Phase::Render, [this] { Render(); });
 }
 
@@ -19,6 +24,8 @@ void WindowView::Show(Window& window) {
     window.MakeCurrent();
     app_.GetService<Renderer>().AttachGl();
     window_ = &window;
+    drawable_ = window.DrawableSize();
+    ApplySize();  // what loads before the first frame sees the window's size too
 }
 
 void WindowView::Detach() {
@@ -28,11 +35,17 @@ void WindowView::Detach() {
     window_ = nullptr;
 }
 
+void WindowView::ApplySize() {
+    // Before any update, so components, cameras and the canvas all see one size for the whole frame.
+    if (!window_ || !Drawable(drawable_)) return;
+    Screen& screen = app_.GetService<Screen>();
+    if (screen.Width() != drawable_.x || screen.Height() != drawable_.y) screen.SetSize(drawable_.x, drawable_.y);
+}
+
 void WindowView::Render() {
     Renderer& renderer = app_.GetService<Renderer>();
     if (window_) {
-        Vec2i pixels = window_->DrawableSize();
-        renderer.RenderFrame(pixels.x, pixels.y);
+        if (Drawable(drawable_)) renderer.RenderFrame(drawable_.x, drawable_.y);
     } else {
         Screen& screen = app_.GetService<Screen>();
         renderer.RenderFrame(screen.Width(), screen.Height());

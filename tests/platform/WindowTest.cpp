@@ -9,11 +9,13 @@
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/input/Pointer.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowView.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -27,6 +29,19 @@ class PauseRecorder : public Component {
 public:
     void OnPause(bool paused) override { calls.push_back(paused); }
     std::vector<bool> calls;
+};
+
+/// Logs the Screen's size and the main camera's aspect as every update of a frame sees them.
+class ScreenReader : public Component {
+public:
+    void OnUpdate(float) override {
+        const Screen& screen = App::Current()->GetService<Screen>();
+        sizes.push_back({screen.Width(), screen.Height()});
+        const Mat4 projection = Camera::Main().ProjectionMatrix();
+        aspects.push_back(projection.At(1, 1) / projection.At(0, 0));
+    }
+    std::vector<Vec2i> sizes;
+    std::vector<float> aspects;
 };
 
 SDL_Event WindowEvent(const Window& w, SDL_WindowEventID id) {
@@ -87,6 +102,47 @@ TEST_F(WithWindow, DetachingFreesGlAndFallsBackToRecording) {
     EXPECT_STREQ(app_->GetService<Renderer>().Device().Name(), "recording");
     app_->Step(1 / 60.f, 1 / 60.f);  // renders headless at the Screen's size
     EXPECT_EQ(app_->GetService<Screen>().Width(), 64);
+}
+
+TEST_F(WithWindow, AResizeReachesTheScreenBeforeTheUpdatesOfItsFrame) {
+    Object& eye = app_->CreateObject("Eye");
+    eye.AddComponent<Camera>().main = true;
+    auto& reader = eye.AddComponent<ScreenReader>();
+    GameLoop loop(*app_, *window_);
+    loop.RunFrame(1 / 60.f, 1 / 60.f);
+    SDL_SetWindowSize(window_->Handle(), 96, 40);
+    ASSERT_EQ(window_->DrawableSize(), Vec2i(96, 40));
+    loop.Handle(WindowEvent(*window_, SDL_WINDOWEVENT_SIZE_CHANGED));
+    loop.RunFrame(1 / 60.f, 1 / 60.f);
+    ASSERT_EQ(reader.sizes.size(), 2u);
+    EXPECT_EQ(reader.sizes[0], Vec2i(64, 48));
+    EXPECT_EQ(reader.sizes[1], Vec2i(96, 40)) << "the resize frame's updates see the new size";
+    EXPECT_NEAR(reader.aspects[1], 96.f / 40.f, 1e-4f) << "and the camera builds its matrices from it";
+    Image frame;
+    ASSERT_TRUE(app_->GetService<Renderer>().ReadLastFrame(frame));
+    EXPECT_EQ(frame.width, 96) << "the frame is drawn at the same size";
+    EXPECT_EQ(frame.height, 40);
+}
+
+TEST_F(WithWindow, MinimisedFramesDrawNothingAndKeepTheScreensSize) {
+    CaptureLogSink logs;
+    app_->Logs().Attach(&logs);
+    auto& view = app_->GetService<WindowView>();
+    auto& renderer = app_->GetService<Renderer>();
+    view.Show(*window_);
+    app_->Step(1 / 60.f, 1 / 60.f);
+    const uint64_t submitted = renderer.Device().Counters().calls;
+    view.DrawableResized({0, 0});  // what some systems report for a minimised window
+    app_->Step(1 / 60.f, 1 / 60.f);
+    app_->Step(1 / 60.f, 1 / 60.f);
+    EXPECT_EQ(renderer.Device().Counters().calls, submitted) << "nothing was submitted";
+    EXPECT_EQ(app_->GetService<Screen>().Width(), 64);
+    EXPECT_EQ(app_->GetService<Screen>().Height(), 48);
+    view.DrawableResized({64, 48});
+    app_->Step(1 / 60.f, 1 / 60.f);
+    EXPECT_GT(renderer.Device().Counters().calls, submitted) << "drawing resumes once it has a size again";
+    EXPECT_EQ(logs.Count(LogLevel::Error), 0);
+    app_->Logs().Detach(&logs);
 }
 
 struct PauseCase {
