@@ -6,6 +6,8 @@
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Format.h"
+#include "engine/core/TypeNames.h"
 
 namespace Engine {
 
@@ -70,6 +72,27 @@ void AssetCache::SetField(std::string_view assetPath, std::string_view field, st
 }
 
 namespace detail {
+namespace {
+std::string SettingsTypeName(std::type_index type) {
+    const TypeInfo* info = TypeRegistry::Instance().Find(type);
+    return info ? info->name : std::string(TypeNames::Get(type));
+}
+}  // namespace
+
+void ThrowSettingsAssetMissing(App& app, std::string_view path, std::type_index expected) {
+    const std::string type = SettingsTypeName(expected);
+    throw Error(ErrorKind::Data, Format("Settings asset \"{0}.json\" is missing from the resource folder \"{1}\": "
+                                        "restore it (a settings asset of type {2})",
+                                        path, app.GetService<ResourceFolder>().Root().string(), type));
+}
+
+void ThrowSettingsAssetOfOtherType(const Asset& found, std::type_index expected) {
+    const std::string type = SettingsTypeName(expected);
+    throw Error(ErrorKind::Data, Format("Settings asset \"{0}.json\" is of type {1} but type {2} is expected there: "
+                                        "set its \"type\" to \"{2}\" and give it that type's fields",
+                                        found.Path(), SettingsTypeName(typeid(found)), type));
+}
+
 Asset* LoadSettingsAsset(const std::string& path, LoadContext& ctx) {
     Asset* a = ctx.GetApp().GetService<AssetCache>().LoadSettings(path);
     if (!a) ctx.Fail("settings asset '" + path + "' not found");

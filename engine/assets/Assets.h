@@ -48,14 +48,24 @@ private:
     std::unordered_map<std::string, std::shared_ptr<void>> shared_;
 };
 
+namespace detail {
+[[noreturn]] void ThrowSettingsAssetMissing(App& app, std::string_view path, std::type_index expected);
+[[noreturn]] void ThrowSettingsAssetOfOtherType(const Asset& found, std::type_index expected);
+}  // namespace detail
+
 namespace Assets {
-/// The settings asset of type T at `path` ("Settings/GameSettings"), or nullptr when it is missing
-/// or of another type.
+/// The settings asset of type T at `path` ("Settings/GameSettings"); never nullptr. A missing file
+/// or one of another type is a data error naming the file, the expected type and the fix (a
+/// missing file is looked for again at the next call).
 template <class T>
 T* Load(std::string_view path) {
     App* app = App::Current();
-    if (!app) return nullptr;
-    return dynamic_cast<T*>(app->GetService<AssetCache>().LoadSettings(path));
+    if (!app) throw Error(ErrorKind::MissingObject, "Assets need a running App");
+    Asset* asset = app->GetService<AssetCache>().LoadSettings(path);
+    if (!asset) detail::ThrowSettingsAssetMissing(*app, path, typeid(T));
+    T* typed = dynamic_cast<T*>(asset);
+    if (!typed) detail::ThrowSettingsAssetOfOtherType(*asset, typeid(T));
+    return typed;
 }
 /// The shared asset of type T at `path`.
 template <class T>

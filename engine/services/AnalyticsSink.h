@@ -2,6 +2,7 @@
 // (the queue an uploader would send) and reported through a signal. Nothing is uploaded here.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@ namespace Engine {
 /// One analytics event; unset fields are left out of its line.
 struct AnalyticsEvent {
     std::string event;  ///< "game_start", "level_start", "level_complete" or "level_fail"
-    std::optional<int> level;
+    std::optional<int64_t> level;  ///< 1-based, so one past the largest stored 32-bit level number fits
     std::optional<int> attempt;
     std::optional<std::string> missionType;
     std::optional<std::string> missionName;

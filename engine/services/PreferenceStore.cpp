@@ -73,8 +73,8 @@ std::optional<int32_t> AsInt32(const Json& j) {
     return static_cast<int32_t>(i);
 }
 
-std::optional<int32_t> ParseDecimalInt32(std::string_view text) {
-    int32_t n = 0;
+std::optional<int64_t> ParseDecimalInt64(std::string_view text) {
+    int64_t n = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, n);
     if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
@@ -104,9 +104,9 @@ PreferenceValue ParseValue(const std::string& type, const Json& v, const std::st
         if (!v.is_object()) throw bad("expected an object from decimal integer keys to integers");
         IntMap map;
         for (const auto& [k, n] : v.items()) {
-            auto key = ParseDecimalInt32(k);
+            auto key = ParseDecimalInt64(k);
             auto count = AsInt32(n);
-            if (!key) throw BadField{field + ".value." + k, "key is not a decimal 32-bit integer"};
+            if (!key) throw BadField{field + ".value." + k, "key is not a decimal 64-bit integer"};
             if (!count) throw BadField{field + ".value." + k, "expected a 32-bit integer"};
             map[*key] = *count;
         }

@@ -16,8 +16,9 @@
 
 namespace Engine {
 
-/// A map from int to int, the one container type the store keeps.
-using IntMap = std::map<int32_t, int32_t>;
+/// A map from 64-bit integer keys to 32-bit integers, the one container type the store keeps
+/// (keys are wide so a count kept per 1-based level number has a key for every 32-bit level).
+using IntMap = std::map<int64_t, int32_t>;
 
 /// One stored value; the alternatives match the file's "type" names in order.
 using PreferenceValue = std::variant<bool, int32_t, float, std::string, IntMap>;

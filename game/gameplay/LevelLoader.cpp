@@ -1,6 +1,8 @@
 // Level choice at creation, tutorial placement, level changes and scene reloads.
 #include "game/gameplay/LevelLoader.h"
 
+#include <limits>
+
 #include "engine/core/Format.h"
 #include "engine/events/EventLog.h"
 #include "engine/ui/Canvas.h"
@@ -40,13 +42,21 @@ void LevelLoader::OnStart() {
     if (PlayerProgress::LoadValue(SaveKey::TutorialComplete, false)) return;
     const auto& tutorial = Settings::GameSettings::Instance()->TutorialPrefab();
     if (!tutorial) return;  // no tutorial template in this build of the settings
-    tutorial.Instantiate(&UI::UIProvider::Instance()->MainCanvas().GetObject());
+    UI::UIProvider* ui = UI::UIProvider::Instance();
+    if (!ui) throw Engine::Error(Engine::ErrorKind::MissingObject, "The tutorial needs a UIProvider in the scene to find the main canvas");
+    tutorial.Instantiate(&ui->MainCanvas().GetObject());
 }
 
 void LevelLoader::StoreLevel(int level) { PlayerProgress::SaveValue(SaveKey::Level, static_cast<int32_t>(level)); }
 
 void LevelLoader::IncrementLevel(bool reloadScene) {
-    StoreLevel(levelNumber + 1);
+    if (levelNumber == std::numeric_limits<int32_t>::max()) {
+        // The stored number is 32-bit: the last one is played again rather than wrapping to a negative.
+        Engine::Log::Warning(Engine::Format("Level number {0} is the largest that can be stored; it stays", levelNumber));
+        StoreLevel(levelNumber);
+    } else {
+        StoreLevel(levelNumber + 1);
+    }
     if (reloadScene) ReloadScene();
 }
 

@@ -13,8 +13,12 @@ class LevelLoader : public Utilities::Singleton<LevelLoader> {
 public:
     /// The 0-based level number of this scene, read once at creation.
     int LevelNumber() const { return levelNumber; }
+    /// LevelNumber + 1: the number players see, analytics carry and attempts are counted under.
+    /// Wider than the stored number, so the largest 32-bit level number still has its own.
+    int64_t DisplayedLevelNumber() const { return int64_t{levelNumber} + 1; }
 
-    /// Stores LevelNumber + 1; reloads the scene when asked.
+    /// Stores LevelNumber + 1 (the largest storable number stays, with a warning); reloads the
+    /// scene when asked.
     void IncrementLevel(bool reloadScene);
     /// Stores LevelNumber − 1 and reloads; nothing at level number 0.
     void DecrementLevel();

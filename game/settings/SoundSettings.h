@@ -15,7 +15,7 @@ class SoundSettings : public Engine::Asset {
 public:
     const std::vector<Sound>& Sounds() const { return sounds; }
     /// Picks one variant of the first entry of `type` at random; an argument error when no
-    /// entry has the type or the entry has no clip.
+    /// entry has the type, the entry has no variant or one of its variants has no clip.
     void GetSoundClip(Enums::SoundType type, std::shared_ptr<const Engine::AudioClip>& clip, float& volume) const;
 
     static void Describe(Engine::TypeBuilder<SoundSettings>& t) { t.Field("sounds", &SoundSettings::sounds); }

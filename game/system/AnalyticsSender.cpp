@@ -15,7 +15,7 @@ namespace {
 
 void Send(Engine::AnalyticsEvent event) { Engine::App::Current()->GetService<Engine::AnalyticsSink>().Send(event); }
 
-Engine::AnalyticsEvent LevelEvent(const char* name, int level) {
+Engine::AnalyticsEvent LevelEvent(const char* name, int64_t level) {
     Engine::AnalyticsEvent e;
     e.event = name;
     e.level = level;
@@ -26,10 +26,11 @@ Engine::AnalyticsEvent LevelEvent(const char* name, int level) {
 
 bool DebugMode() { return Settings::GeneralSettings::Instance()->DebugMode(); }
 
-int CurrentLevelNumber() {
+/// The 1-based level number of the scene (LevelNumber + 1, computed wide).
+int64_t CurrentLevel() {
     Gameplay::LevelLoader* loader = Gameplay::LevelLoader::Instance();
     if (!loader) throw Engine::Error(Engine::ErrorKind::MissingObject, "Level analytics need a LevelLoader in the scene");
-    return loader->LevelNumber();
+    return loader->DisplayedLevelNumber();
 }
 
 }  // namespace
@@ -37,26 +38,26 @@ int CurrentLevelNumber() {
 void AnalyticsSender::GameStart() { Send(Engine::AnalyticsEvent{"game_start", {}, {}, {}, {}}); }
 
 void AnalyticsSender::LevelStart() {
-    int n = CurrentLevelNumber();
-    Send(LevelEvent("level_start", n + 1));
-    if (DebugMode()) Engine::Log::Info(Engine::Format("EVENT <b>level_start</b> level {0}", n + 1));
+    int64_t level = CurrentLevel();
+    Send(LevelEvent("level_start", level));
+    if (DebugMode()) Engine::Log::Info(Engine::Format("EVENT <b>level_start</b> level {0}", level));
 }
 
 void AnalyticsSender::LevelComplete() {
-    int n = CurrentLevelNumber();
+    int64_t level = CurrentLevel();
     LevelAttemptCounter* counter = LevelAttemptCounter::Instance();
     if (!counter) throw Engine::Error(Engine::ErrorKind::MissingObject, "Level completion needs a LevelAttemptCounter in the scene");
     int attempts = counter->GetAttemptForThisLevel();
-    Engine::AnalyticsEvent e = LevelEvent("level_complete", n + 1);
+    Engine::AnalyticsEvent e = LevelEvent("level_complete", level);
     e.attempt = attempts;
     Send(e);
-    if (DebugMode()) Engine::Log::Info(Engine::Format("EVENT <b>level_finish</b> level {0} complete attempts {1}", n + 1, attempts));
+    if (DebugMode()) Engine::Log::Info(Engine::Format("EVENT <b>level_finish</b> level {0} complete attempts {1}", level, attempts));
 }
 
 void AnalyticsSender::LevelFailed() {
-    int n = CurrentLevelNumber();
-    Send(LevelEvent("level_fail", n + 1));
-    if (DebugMode()) Engine::Log::Info(Engine::Format("EVENT <b>level_finish</b> level {0} failed", n + 1));
+    int64_t level = CurrentLevel();
+    Send(LevelEvent("level_fail", level));
+    if (DebugMode()) Engine::Log::Info(Engine::Format("EVENT <b>level_finish</b> level {0} failed", level));
 }
 
 }  // namespace Orvekin::System

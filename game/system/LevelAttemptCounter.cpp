@@ -1,6 +1,8 @@
 // Attempt counting and saving on the progress store's save signal.
 #include "game/system/LevelAttemptCounter.h"
 
+#include <limits>
+
 #include "game/gameplay/LevelLoader.h"
 #include "game/system/PlayerProgress.h"
 
@@ -8,28 +10,31 @@ namespace Orvekin::System {
 
 using Enums::SaveKey;
 
-int LevelAttemptCounter::CurrentKey() {
+int64_t LevelAttemptCounter::CurrentKey() {
     Gameplay::LevelLoader* loader = Gameplay::LevelLoader::Instance();
     if (!loader) throw Engine::Error(Engine::ErrorKind::MissingObject, "The attempt counter needs a LevelLoader in the scene");
-    return loader->LevelNumber() + 1;
+    return loader->DisplayedLevelNumber();
 }
 
 void LevelAttemptCounter::OnStart() {
-    levelsAttempts = PlayerProgress::LoadValue(SaveKey::LevelsAttempts, std::map<int32_t, int32_t>{});
+    levelsAttempts = PlayerProgress::LoadValue(SaveKey::LevelsAttempts, Engine::IntMap{});
     PlayerProgress::OnSave.Subscribe(this, &LevelAttemptCounter::SaveAttempts);
-    int key = CurrentKey();
+    int64_t key = CurrentKey();
     if (!levelsAttempts.count(key)) levelsAttempts[key] = 0;
     IncrementAttempt();
 }
 
 void LevelAttemptCounter::OnDestroy() { PlayerProgress::OnSave.Unsubscribe(this, &LevelAttemptCounter::SaveAttempts); }
 
-void LevelAttemptCounter::IncrementAttempt() { levelsAttempts[CurrentKey()] += 1; }
+void LevelAttemptCounter::IncrementAttempt() {
+    int32_t& count = levelsAttempts[CurrentKey()];
+    if (count < std::numeric_limits<int32_t>::max()) ++count;  // a count that can not grow stays, never wraps
+}
 
 void LevelAttemptCounter::SaveAttempts() { PlayerProgress::SaveValue(SaveKey::LevelsAttempts, levelsAttempts); }
 
 int LevelAttemptCounter::GetAttemptForThisLevel() const {
-    int key = CurrentKey();
+    int64_t key = CurrentKey();
     auto it = levelsAttempts.find(key);
     if (it == levelsAttempts.end())
         throw Engine::Error(Engine::ErrorKind::MissingKey, "No attempt is counted for level " + std::to_string(key));

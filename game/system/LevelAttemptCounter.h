@@ -2,8 +2,7 @@
 // started, and writes the counts to the progress store at every save signal.
 #pragma once
 
-#include <map>
-
+#include "engine/services/PreferenceStore.h"
 #include "game/utilities/Singleton.h"
 
 namespace Orvekin::System {
@@ -18,11 +17,12 @@ public:
     void OnDestroy() override;
 
 private:
-    static int CurrentKey();
+    static int64_t CurrentKey();
     void IncrementAttempt();
     void SaveAttempts();
 
-    std::map<int32_t, int32_t> levelsAttempts;
+    /// Attempts by 1-based level number (64-bit keys: one past the largest 32-bit level number).
+    Engine::IntMap levelsAttempts;
 };
 
 }  // namespace Orvekin::System

@@ -10,6 +10,9 @@ void SoundSystem::SetSoundEnabled(bool enabled) {
 
 void SoundSystem::PlaySound(Enums::SoundType sound) {
     if (!soundEnabled) return;
+    if (!soundSettings)
+        throw Engine::Error(Engine::ErrorKind::MissingObject, "SoundSystem on '" + GetObject().Path() +
+                                                                  "' has no soundSettings: set it to \"Settings/SoundSettings\"");
     std::shared_ptr<const Engine::AudioClip> clip;
     float volume = 0;
     soundSettings->GetSoundClip(sound, clip, volume);

@@ -1,6 +1,7 @@
 // StaticScriptableObject<T>: a designer-filled settings asset loaded on first use from
-// "Settings/" + T's short class name. A missing or mistyped resource reads as none, silently,
-// and is tried again at the next read; the asset cache keeps the one instance per run.
+// "Settings/" + T's short class name; the asset cache keeps the one instance per run. A missing or
+// mistyped resource is a data error naming the file and the type (a missing one is looked for
+// again at the next read), so no caller ever holds a null settings asset.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ namespace Orvekin::Utilities {
 template <class T>
 class StaticScriptableObject : public Engine::Asset {
 public:
-    /// The asset of type T, loaded on first use; nullptr when missing or of another type.
+    /// The asset of type T, loaded on first use; never nullptr (a data error when missing or of
+    /// another type).
     static T* Instance() { return Engine::Assets::Load<T>(ResourcePath()); }
     /// "Settings/GameSettings" for Orvekin.Settings.GameSettings.
     static std::string ResourcePath() {

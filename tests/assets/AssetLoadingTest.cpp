@@ -79,7 +79,15 @@ TEST_F(AssetLoadingTest, ReadsEveryFieldKind) {
 }
 
 TEST_F(AssetLoadingTest, SettingsAssetsAreCachedAndMissingOnesRetried) {
-    EXPECT_EQ(Assets::Load<ProbeSettings>("Settings/Later"), nullptr);
+    try {
+        Assets::Load<ProbeSettings>("Settings/Later");
+        ADD_FAILURE() << "a missing settings asset must be an error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"Settings/Later.json\" is missing"), std::string::npos) << message;
+        EXPECT_NE(message.find("Tests.ProbeSettings"), std::string::npos) << message;
+    }
     res.Write("Settings/Later.json", R"({"type": "Tests.ProbeSettings", "speed": 7})");
     ProbeSettings* later = Assets::Load<ProbeSettings>("Settings/Later");
     ASSERT_NE(later, nullptr);
@@ -87,6 +95,22 @@ TEST_F(AssetLoadingTest, SettingsAssetsAreCachedAndMissingOnesRetried) {
     app.GetService<AssetCache>().SetField("Settings/Later", "speed", "3");
     EXPECT_FLOAT_EQ(later->speed, 3);
     EXPECT_EQ(later->edits, 1);
+}
+
+struct OtherSettings : Asset {};
+
+TEST_F(AssetLoadingTest, SettingsAssetOfAnotherTypeNamesBothTypes) {
+    RegisterAsset<OtherSettings>("Tests.OtherSettings");
+    try {
+        Assets::Load<OtherSettings>("Settings/Probe");
+        ADD_FAILURE() << "a settings asset of another type must be an error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        EXPECT_STREQ(e.what(), "Settings asset \"Settings/Probe.json\" is of type Tests.ProbeSettings but type "
+                               "Tests.OtherSettings is expected there: set its \"type\" to \"Tests.OtherSettings\" "
+                               "and give it that type's fields");
+    }
+    EXPECT_NE(Assets::Load<ProbeSettings>("Settings/Probe"), nullptr) << "the file itself stays loaded for its own type";
 }
 
 TEST_F(AssetLoadingTest, NestedTemplatesApplyOverridesAndKeepReferencesPerInstance) {

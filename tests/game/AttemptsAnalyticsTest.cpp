@@ -1,6 +1,11 @@
 // Attempt counting per level number and the analytics events with their debug echo lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
 #include "game/system/AnalyticsSender.h"
 #include "game/system/LevelAttemptCounter.h"
 #include "game/system/PlayerProgress.h"
@@ -15,7 +20,7 @@ using TestSupport::GameHarness;
 
 namespace {
 
-using Attempts = std::map<int32_t, int32_t>;
+using Attempts = Engine::IntMap;
 
 TEST(AttemptsTest, EverySceneCountsOneAttemptStoredAtTheNextSave) {
     GameHarness game({});
@@ -49,6 +54,30 @@ TEST(AttemptsTest, TwoHeadlessLaunchesCountTwoAttempts) {
     }
     GameHarness check({.saveDir = save.Root()});
     EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::LevelsAttempts, Attempts{}), (Attempts{{1, 2}}));
+}
+
+TEST(AttemptsTest, TheLargestStoredLevelCountsAndReportsOnePastIt) {
+    TestSupport::TempResources save;
+    {
+        GameHarness seed({.saveDir = save.Root()});
+        PlayerProgress::SaveValue(SaveKey::Level, std::numeric_limits<int32_t>::max());
+    }
+    GameHarness game({.saveDir = save.Root(), .debugMode = true});
+    game.Step();
+    AnalyticsSender::LevelStart();
+    AnalyticsSender::LevelComplete();
+    PlayerProgress::SaveProgress();
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::LevelsAttempts, Attempts{}), (Attempts{{2147483648LL, 1}}));
+    nlohmann::json file = nlohmann::json::parse(std::ifstream(game.SaveDir() / "prefs.json"));
+    EXPECT_EQ(file["values"]["Analytics_LevelsAttempts"]["value"], (nlohmann::json{{"2147483648", 1}}));
+    auto events = game.Events("analytics");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1]["level"], 2147483648LL);
+    EXPECT_EQ(events[2]["level"], 2147483648LL);
+    EXPECT_EQ(events[2]["attempt"], 1);
+    int echoes = 0;
+    for (auto& e : game.Events("log")) echoes += e["text"] == "EVENT <b>level_finish</b> level 2147483648 complete attempts 1";
+    EXPECT_EQ(echoes, 1);
 }
 
 struct EchoCase {

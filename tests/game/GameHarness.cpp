@@ -18,10 +18,11 @@ fs::path SourceResources() { return fs::path(ORVEKIN_SOURCE_DIR) / "resources"; 
 
 GameHarness::GameHarness(Options options) {
     fs::path root = SourceResources();
-    if (!options.replacedFiles.empty()) {
+    if (!options.replacedFiles.empty() || !options.removedFiles.empty()) {
         resources_ = std::make_unique<TempResources>();
         fs::copy(root, resources_->Root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         resources_->WriteAll(options.replacedFiles);
+        for (const std::string& file : options.removedFiles) fs::remove(resources_->Root() / file);
         root = resources_->Root();
     }
     if (options.saveDir.empty()) {
@@ -32,6 +33,7 @@ GameHarness::GameHarness(Options options) {
     }
     app_ = std::make_unique<Engine::App>();
     Engine::App& app = *app_;
+    app.OnHookError.Subscribe([this](Engine::ErrorKind kind, const std::string& message) { hookErrors_.push_back({kind, message}); });
     app.GetService<Engine::ResourceFolder>().SetRoot(root);
     app.GetService<Engine::EventLog>().KeepInMemory(true);
     app.GetService<Engine::PreferenceStore>().Configure(saveDir_, {.skipSync = true});

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/events/EventLog.h"
@@ -20,6 +21,7 @@ public:
         std::string platform = "android";
         std::filesystem::path saveDir;                      ///< empty: a fresh temporary folder
         std::map<std::string, std::string> replacedFiles;  ///< resource path → new content
+        std::vector<std::string> removedFiles;              ///< resource paths deleted from the copy
         std::string scene = "Game";
         bool debugMode = false;
     };
@@ -32,6 +34,13 @@ public:
     void Step(int frames = 1);
     /// Reloads the active scene the way the game does (at the end of the next frame).
     void Reload();
+    /// A failed hook as the App reported it.
+    struct HookError {
+        Engine::ErrorKind kind;
+        std::string message;
+    };
+    /// Every hook error since the harness was made (the start scene's load included).
+    const std::vector<HookError>& HookErrors() const { return hookErrors_; }
     /// Events of one kind recorded so far.
     std::vector<nlohmann::json> Events(const std::string& kind) const;
     const std::filesystem::path& SaveDir() const { return saveDir_; }
@@ -40,6 +49,7 @@ private:
     std::unique_ptr<TempResources> resources_;
     std::unique_ptr<TempResources> ownSave_;
     std::filesystem::path saveDir_;
+    std::vector<HookError> hookErrors_;
     std::unique_ptr<Engine::App> app_;
 };
 

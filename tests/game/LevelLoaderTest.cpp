@@ -1,6 +1,8 @@
 // Level choice, tutorial placement, level changes and fog.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/render/RenderSettings.h"
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
@@ -110,6 +112,19 @@ TEST(LevelLoaderTest, ChangesStoreTheNumberAndReload) {
     game.Step();
     EXPECT_EQ(LevelLoader::Instance()->LevelNumber(), 2);
     EXPECT_EQ(game.Events("scene_load").size(), 3u);
+}
+
+TEST(LevelLoaderTest, WinAtTheLargestStoredLevelKeepsItInsteadOfWrapping) {
+    TestSupport::TempResources save;
+    StoreLevel(save, std::numeric_limits<int32_t>::max());
+    GameHarness game(AtLevel(save));
+    game.Step();
+    EXPECT_EQ(game.Events("level_load").at(0)["number"], std::numeric_limits<int32_t>::max());
+    LevelLoader::Instance()->IncrementLevel(false);
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}), std::numeric_limits<int32_t>::max());
+    int warnings = 0;
+    for (auto& e : game.Events("log")) warnings += e["level"] == "warning" && e["text"].get<std::string>().find("2147483647") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST(LevelLoaderTest, DecrementAtLevelZeroDoesNothing) {

@@ -1,6 +1,8 @@
 // One-instance components: duplicates, reload re-registration, surviving objects.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "game/gameplay/LevelLoader.h"
@@ -62,6 +64,29 @@ TEST(SingletonTest, ReloadRegistersTheNewInstanceAndItIsAbsentInBetween) {
     EXPECT_FALSE(before);
     ASSERT_TRUE(LevelLoader::Exists());
     EXPECT_EQ(game.App().ActiveScene().Find("LevelLoader"), &LevelLoader::Instance()->GetObject());
+}
+
+TEST(SingletonTest, KeptAcrossLoadsSurvivesAReloadAndTheNewCopyGoes) {
+    std::string scene = [] {
+        std::ifstream in(TestSupport::SourceResources() / "scenes/Game.json");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const std::string from = R"("type": "Orvekin.System.SoundSystem",)";
+    scene.replace(scene.find(from), from.size(), from + R"( "dontDestroyOnLoad": true,)");
+    TestSupport::GameHarness game({.replacedFiles = {{"scenes/Game.json", scene}}});
+    game.Step();
+    Ref<SoundSystem> kept(SoundSystem::Instance());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(game.App().PersistentScene().Find("SoundSystem"), &kept->GetObject());
+    CaptureLogSink log;
+    game.App().Logs().Attach(&log);
+    game.Reload();
+    game.Step(2);
+    game.App().Logs().Detach(&log);
+    EXPECT_TRUE(kept) << "the flagged singleton's object survives the reload";
+    EXPECT_EQ(SoundSystem::Instance(), kept.Get());
+    EXPECT_EQ(game.App().ActiveScene().Find("SoundSystem"), nullptr) << "the reloaded scene's copy is gone";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Синглтон Orvekin.System.SoundSystem уже существует. Уничтожаем SoundSystem..."), 1);
 }
 
 }  // namespace

@@ -66,6 +66,56 @@ TEST(SoundTest, MissingTypeAndEmptyEntryAreArgumentErrors) {
     }
 }
 
+TEST(SoundTest, MutedPlayDoesNotReadTheTable) {
+    // A table without the type: any read of it raises.
+    GameHarness game(WithTable(R"({"type": "Orvekin.Settings.SoundSettings", "sounds": []})"));
+    game.Step();
+    SoundSystem* sound = SoundSystem::Instance();
+    EXPECT_NO_THROW(sound->PlaySound(SoundType::Temp));
+    sound->SetSoundEnabled(true);
+    EXPECT_THROW(sound->PlaySound(SoundType::Temp), Error) << "the table would have raised had it been read";
+    EXPECT_TRUE(game.Events("sound").empty());
+}
+
+TEST(SoundTest, UnsetClipIsAnArgumentErrorNamingTheTypeAndTheEntry) {
+    GameHarness game(WithTable(R"({"type": "Orvekin.Settings.SoundSettings", "sounds": [
+        {"type": "Temp", "clips": [{"clip": "sounds/Temp.wav"}, {"volume": 0.3}]}]})"));
+    game.Step();
+    SoundSystem* sound = SoundSystem::Instance();
+    sound->SetSoundEnabled(true);
+    for (int play = 0; play < 8; ++play) {  // every play, whichever variant the draw would pick
+        try {
+            sound->PlaySound(SoundType::Temp);
+            ADD_FAILURE() << "an unset clip must be an error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Argument);
+            EXPECT_STREQ(e.what(), "Settings/SoundSettings: sounds[0] (type Temp) has no clip in clips[1]: set its \"clip\" "
+                                   "to a sound file such as \"sounds/Temp.wav\"");
+        }
+    }
+    EXPECT_TRUE(game.Events("sound").empty());
+}
+
+TEST(SoundTest, UnsetTableIsAnErrorNamingTheSystem) {
+    std::string scene = [] {
+        std::ifstream in(TestSupport::SourceResources() / "scenes/Game.json");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const std::string field = R"("soundSettings": "Settings/SoundSettings", )";
+    scene.erase(scene.find(field), field.size());
+    GameHarness game({.replacedFiles = {{"scenes/Game.json", scene}}});
+    game.Step();
+    SoundSystem* sound = SoundSystem::Instance();
+    sound->SetSoundEnabled(true);
+    try {
+        sound->PlaySound(SoundType::Temp);
+        ADD_FAILURE() << "a sound system without its table must be an error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::MissingObject);
+        EXPECT_NE(std::string(e.what()).find("has no soundSettings"), std::string::npos) << e.what();
+    }
+}
+
 TEST(SoundTest, MutedSystemPlaysNothingAndMutingCutsTheSound) {
     GameHarness game({});
     game.Step();

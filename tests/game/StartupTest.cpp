@@ -1,6 +1,10 @@
 // Start-up once per launch, progress defaults per platform, second launch, debug console.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Time.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/PreferenceStore.h"
@@ -24,18 +28,40 @@ class FirstLaunchTest : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(FirstLaunchTest, WritesDefaultsAndSwitchesHapticsByPlatform) {
     GameHarness game({.platform = GetParam().platform});
-    game.Step();
+    game.Step(3);
     EXPECT_TRUE(PlayerProgress::LoadValue(SaveKey::SoundEnabled, false));
     EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::HapticEnabled, !GetParam().vibration), GetParam().vibration);
     EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{-1}), 0);
     auto& store = game.App().GetService<PreferenceStore>();
     EXPECT_FALSE(store.HasKey("Progression_Tutorial"));
+    EXPECT_FALSE(store.HasKey("Analytics_LevelsAttempts")) << "the attempt is counted, but written only at the next save";
+    // What is on disk is exactly the three defaults.
+    nlohmann::json file = nlohmann::json::parse(std::ifstream(store.FilePath()));
+    std::vector<std::string> keys;
+    for (const auto& [key, _] : file["values"].items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Progression_Level", "Settings_HapticEnabled", "Settings_SoundEnabled"}));
     EXPECT_EQ(game.App().GetService<Haptics>().IsEnabled(), GetParam().vibration);
     EXPECT_EQ(Time::TargetFrameRate(), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, FirstLaunchTest,
                          ::testing::Values(PlatformCase{"iphone", true}, PlatformCase{"android", false}, PlatformCase{"desktop", false}));
+
+TEST(StartupTest, TargetFrameRateComesFromTheGeneralSettings) {
+    GameHarness game({.replacedFiles = {{"Settings/GeneralSettings.json",
+                                         R"({"type": "Orvekin.Settings.GeneralSettings", "targetFrameRate": 45})"}}});
+    EXPECT_EQ(Time::TargetFrameRate(), 45);
+}
+
+TEST(StartupTest, SdksStartOnceInTheirFixedOrder) {
+    GameHarness game({});
+    game.Step(2);
+    game.Reload();
+    game.Step(2);
+    std::vector<std::string> order;
+    for (const auto& e : game.Events("sdk")) order.push_back(e["sdk"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"second_analytics", "attribution", "ad_mediation"}));
+}
 
 TEST(StartupTest, SecondLaunchKeepsTheSavedLevel) {
     TestSupport::TempResources save;
@@ -79,6 +105,14 @@ TEST(StartupTest, PauseRaisesTheSaveSignalOncePerLiveStore) {
     EXPECT_EQ(saves, 1);
     game.App().Pause(false);
     EXPECT_EQ(saves, 1);
+
+    Object& second = game.App().CreateObject("SecondProgress");
+    second.AddComponent<PlayerProgress>();
+    game.App().Pause(true);
+    EXPECT_EQ(saves, 3) << "two live stores: two raises";
+    game.App().DestroyNow(second);
+    game.App().Pause(true);
+    EXPECT_EQ(saves, 4) << "the destroyed store no longer reacts";
     PlayerProgress::OnSave.Unsubscribe(t);
 }
 

@@ -89,6 +89,40 @@ TEST(RunnerProcessTest, BrokenDataFileExitsThreeNamingTheFile) {
     EXPECT_NE(r.stderrText.find("timeBurst"), std::string::npos) << r.stderrText;
 }
 
+struct BrokenSettingsRun {
+    const char* file;
+    const char* content;  // nullptr: the file is deleted from the copy
+    const char* fragment;
+};
+
+class BrokenSettingsRunTest : public ::testing::TestWithParam<BrokenSettingsRun> {};
+
+TEST_P(BrokenSettingsRunTest, ExitsThreeWithOneLineNamingTheFile) {
+    const BrokenSettingsRun& c = GetParam();
+    TestSupport::TempResources res;
+    fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root() / "resources", fs::copy_options::recursive);
+    if (c.content) {
+        res.Write(std::string("resources/") + c.file, c.content);
+    } else {
+        fs::remove(res.Root() / "resources" / c.file);
+    }
+    RunResult r = RunOrvekin("--headless --frames 5 --resources " + Quote((res.Root() / "resources").string()) + " --save-dir " +
+                                 Quote((res.Root() / "save").string()),
+                             res.Root());
+    EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(std::string("\"") + c.file + "\""), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(c.fragment), std::string::npos) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenSettingsRunTest,
+    ::testing::Values(BrokenSettingsRun{"Settings/GeneralSettings.json", nullptr, "Orvekin.Settings.GeneralSettings"},
+                      BrokenSettingsRun{"Settings/GameSettings.json", nullptr, "Orvekin.Settings.GameSettings"},
+                      BrokenSettingsRun{"Settings/GeneralSettings.json",
+                                        R"({"type": "Orvekin.Settings.BonusSettings", "bonuses": []})",
+                                        "type Orvekin.Settings.GeneralSettings is expected"}));
+
 TEST(RunnerProcessTest, SameFlagsSeedAndScriptGiveTheSameEventsFile) {
     TestSupport::TempResources dir;
     dir.Write("tap.jsonl", R"({"frame":10,"type":"down","x":540,"y":900}

@@ -58,6 +58,7 @@ TEST_F(PreferenceStoreTest, EveryTypeComesBackFromTheFileWithItsValue) {
         {"string_escaped", std::string("quote \" slash \\ newline \n ü")},
         {"map_empty", IntMap{}},
         {"map_mixed", IntMap{{1, 1}, {25, 3}, {-2, std::numeric_limits<int32_t>::min()}}},
+        {"map_wide_keys", IntMap{{2147483648LL, 1}, {std::numeric_limits<int64_t>::min(), 2}}},
     };
     {
         auto store = Open();
@@ -228,6 +229,7 @@ const char* const kCorruptFiles[] = {
     R"({"version": 1, "values": {"k": {"type": "string", "value": 1}}})",
     R"({"version": 1, "values": {"k": {"type": "int_map", "value": {"one": 1}}}})",
     R"({"version": 1, "values": {"k": {"type": "int_map", "value": {"1": "x"}}}})",
+    R"({"version": 1, "values": {"k": {"type": "int_map", "value": {"9223372036854775808": 1}}}})",
     R"({"version": 1, "values": {"k": {"type": "double", "value": 1}}})",
     R"({"version": 1, "values": {"k": {"type": "int"}}})",
     R"({"version": 1, "values": {"k": {"type": "int", "value": 1, "when": 0}}})",
