@@ -3,6 +3,7 @@
 
 #include "app/ConsoleOverlay.h"
 #include "app/EventBridge.h"
+#include "engine/demo/DemoTypes.h"
 #include "engine/registry/EngineTypes.h"
 #include "game/GameTypes.h"
 
@@ -10,6 +11,7 @@ namespace Orvekin::Runner {
 
 void InstallModules(Engine::App& app) {
     Engine::RegisterEngineTypes();
+    Engine::Demo::RegisterDemoTypes();
     Orvekin::RegisterGameTypes();
     Engine::ConnectEngineServices(app);
     BridgeServiceEvents(app);

@@ -12,8 +12,6 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/demo/GalleryTypes.h"
-#include "engine/demo/SandboxTypes.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSurface.h"
@@ -190,8 +188,6 @@ void RegisterEngineTypes() {
     RegisterAudio();
     RegisterAnimation();
     RegisterUiTypes();
-    Demo::RegisterGalleryTypes();
-    Demo::RegisterSandboxTypes();
 }
 
 void ConnectEngineServices(App& app) {

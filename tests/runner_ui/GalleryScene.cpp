@@ -8,6 +8,7 @@
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/core/Scene.h"
+#include "engine/demo/DemoTypes.h"
 #include "engine/input/Pointer.h"
 #include "engine/registry/EngineTypes.h"
 #include "engine/ui/RectTransform.h"
@@ -21,6 +22,7 @@ GalleryScene::GalleryScene(int width, int height) {
     app.Logs().Attach(&logs);
     app.GetService<ResourceFolder>().SetRoot(std::string(ORVEKIN_SOURCE_DIR) + "/resources");
     RegisterEngineTypes();
+    Demo::RegisterDemoTypes();
     ConnectEngineServices(app);
     app.GetService<UiService>().SetScreen(width, height);
     app.SetSceneSource(std::make_unique<SceneFiles>(app));
