@@ -34,21 +34,9 @@ constexpr Library kLibraries[] = {
     {"Detour", "recast_navigation"},
 };
 
-/// Includes that cross the layers on purpose until the code they name has moved: the module, the
-/// header. An entry whose include is gone fails too, so the list cannot go stale.
-struct PendingMove {
-    const char* module;
-    const char* header;
-};
-constexpr PendingMove kPendingMoves[] = {
-    {"render", "engine/ui/UiDrawList.h"},  // the canvas's draw list is moving into render
-};
-
-constexpr const char* kThisFile = "tests/layers/ModuleDependenciesTest.cpp";
-
 struct Include {
     std::string file;    ///< relative to the repository, e.g. "engine/render/GpuDevice.h"
-    std::string header;  ///< as written, e.g. "engine/ui/UiDrawList.h"
+    std::string header;  ///< as written, e.g. "engine/render/Mesh.h"
 };
 
 /// A module: its folder name and what its target links.
@@ -115,11 +103,6 @@ std::string TargetOf(const std::string& module, const std::string& header) {
     return "";
 }
 
-bool IsPendingMove(const std::string& module, const std::string& header) {
-    return std::any_of(std::begin(kPendingMoves), std::end(kPendingMoves),
-                       [&](const PendingMove& p) { return module == p.module && header == p.header; });
-}
-
 std::string DepsLine(const std::string& module) {
     return "the DEPS of orvekin_module(" + module + " ...) in engine/" + module + "/CMakeLists.txt";
 }
@@ -130,7 +113,6 @@ TEST_P(ModuleDependenciesTest, LinksExactlyWhatItsFilesInclude) {
     const Module& module = GetParam();
     const std::string target = "engine_" + module.name;
     std::map<std::string, Include> needed;  // target → the first include that needs it
-    std::set<std::string> pendingSeen;
     for (const Include& inc : IncludesOf(module.name)) {
         if (inc.header.rfind("game/", 0) == 0 || inc.header.rfind("app/", 0) == 0) {
             ADD_FAILURE() << inc.file << " includes \"" << inc.header
@@ -142,10 +124,6 @@ TEST_P(ModuleDependenciesTest, LinksExactlyWhatItsFilesInclude) {
         if (!owner.empty() && owner != module.name && inc.header.find("/internal/") != std::string::npos)
             ADD_FAILURE() << inc.file << " includes \"" << inc.header << "\", a header private to engine/" << owner
                           << ": move what " << module.name << " needs into a public header of engine/" << owner;
-        if (IsPendingMove(module.name, inc.header)) {
-            pendingSeen.insert(inc.header);
-            continue;
-        }
         std::string dep = TargetOf(module.name, inc.header);
         if (!dep.empty()) needed.emplace(dep, inc);
     }
@@ -157,10 +135,6 @@ TEST_P(ModuleDependenciesTest, LinksExactlyWhatItsFilesInclude) {
         if (!needed.count(link))
             ADD_FAILURE() << target << " links " << link << " but no file in engine/" << module.name
                           << "/ includes a header of it: remove " << link << " from " << DepsLine(module.name);
-    for (const PendingMove& p : kPendingMoves)
-        if (module.name == p.module && !pendingSeen.count(p.header))
-            ADD_FAILURE() << "engine/" << p.module << "/ no longer includes \"" << p.header
-                          << "\": remove its entry from kPendingMoves in " << kThisFile;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ModuleDependenciesTest, ::testing::ValuesIn(Modules()),
