@@ -169,14 +169,36 @@ bool AssignReference(void* target, Object& found) {
     }
     return true;
 }
+
+/// Whether `c` is a T; when it is and `target` is given, points the Ref<T> there.
+using AssignComponent = bool (*)(void* target, Component& c);
+template <class T>
+bool AssignComponentRef(void* target, Component& c) {
+    T* t = dynamic_cast<T*>(&c);
+    if (t && target) *static_cast<Ref<T>*>(target) = Ref<T>(t);
+    return t != nullptr;
+}
+
+/// Reads a reference written as {"object": <path or #id>, "component": <type>, "name": <name>}
+/// and queues its resolution. `assignComponent` is null for object fields, which take only "object".
+void ReadReferenceRecord(const nlohmann::json& j, LoadContext& ctx, void* target, std::type_index fieldType,
+                         LoadContext::AssignReference assignObject, AssignComponent assignComponent);
 }  // namespace detail
 
 /// A reference to an object or a component of the same file: "#id" or a slash path; null is none.
+/// A component may be picked by type and name: {"object": "Body", "component": "Engine.Outline",
+/// "name": "Highlight"}; without a name it is the first of the type.
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void Read(Ref<T>& out, const nlohmann::json& j, LoadContext& ctx) {
         out = Ref<T>();
         if (j.is_null()) return;
+        if (j.is_object()) {
+            detail::AssignComponent assignComponent = nullptr;
+            if constexpr (!std::is_same_v<T, Object>) assignComponent = &detail::AssignComponentRef<T>;
+            detail::ReadReferenceRecord(j, ctx, &out, typeid(T), &detail::AssignReference<T>, assignComponent);
+            return;
+        }
         if (!j.is_string()) detail::FailType(j, "an object path or #id", ctx);
         const std::string& reference = j.get_ref<const std::string&>();
         if (reference.empty()) return;

@@ -54,6 +54,19 @@ int ReadLayer(const nlohmann::json& j, LoadContext& ctx) {
     return Layers::IndexFromData(ctx, j.get<std::string>());
 }
 
+// A component's own name, unique among the components of its type on the object, so a reference
+// by name finds one.
+std::string ReadComponentName(const Object& obj, const TypeInfo& type, const nlohmann::json& j, LoadContext& ctx) {
+    LoadContext::FieldGuard g(ctx, "name");
+    std::string name;
+    FieldCodec<std::string>::Read(name, j, ctx);
+    if (!name.empty())
+        for (const auto& other : obj.Components())
+            if (other->TypeName() == type.name && other->Name() == name)
+                ctx.Fail("the object has two " + type.name + " components named '" + name + "': give each its own name");
+    return name;
+}
+
 void AddComponent(Object& obj, const nlohmann::json& entry, LoadContext& ctx) {
     auto typeIt = entry.is_object() ? entry.find("type") : entry.end();
     if (typeIt == entry.end() || !typeIt->is_string())
@@ -65,8 +78,9 @@ void AddComponent(Object& obj, const nlohmann::json& entry, LoadContext& ctx) {
     if (!type->makeComponent) ctx.Fail("component type can not be created from data (abstract)");
     std::unique_ptr<Component> c = type->makeComponent();
     c->typeName_ = type->name;
+    if (auto nameIt = entry.find("name"); nameIt != entry.end()) c->SetName(ReadComponentName(obj, *type, *nameIt, ctx));
     Component& comp = obj.Attach(std::move(c), type->hookBits, type->name);
-    ReadFields(*type, &comp, entry, ctx, {"type", "enabled"});
+    ReadFields(*type, &comp, entry, ctx, {"type", "enabled", "name"});
     if (auto enabledIt = entry.find("enabled"); enabledIt != entry.end()) {
         LoadContext::FieldGuard g(ctx, "enabled");
         bool enabled = true;

@@ -32,6 +32,12 @@ nlohmann::json* FindNode(nlohmann::json& root, std::string_view path) {
     return node;
 }
 
+// A text member of a component entry, empty when absent or not text (the builder reports those).
+std::string TextAt(const nlohmann::json& entry, const char* key) {
+    auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const std::string& file, const std::string& object) {
     if (!overrides.is_object()) Fail(file, object, "\"overrides\" must map child paths (\"\" for the root) to changes");
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
@@ -48,11 +54,21 @@ void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const
                 (*target)["transform"].update(c.value());
             } else if (key == "components") {
                 for (auto comp = c.value().begin(); comp != c.value().end(); ++comp) {
+                    // "Engine.Outline" is the first of the type; "Engine.Outline:Highlight" the one named so.
+                    const std::string& key = comp.key();
+                    const size_t colon = key.find(':');
+                    const std::string type = key.substr(0, colon);
+                    const std::string name = colon == std::string::npos ? std::string() : key.substr(colon + 1);
                     nlohmann::json* entry = nullptr;
                     if (target->contains("components"))
                         for (auto& e : (*target)["components"])
-                            if (e.value("type", std::string()) == comp.key()) { entry = &e; break; }
-                    if (!entry) Fail(file, object, "override '" + it.key() + "': the template object has no component " + comp.key());
+                            if (TextAt(e, "type") == type && (name.empty() || TextAt(e, "name") == name)) {
+                                entry = &e;
+                                break;
+                            }
+                    if (!entry)
+                        Fail(file, object, "override '" + it.key() + "': the template object has no component " + type +
+                                               (name.empty() ? std::string() : " named '" + name + "'"));
                     entry->update(comp.value());
                 }
             } else {

@@ -126,6 +126,61 @@ long long ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& c
     ctx.Fail("'" + name + "' is not a " + info->name + " (one of: " + names + ")");
 }
 
+void ReadReferenceRecord(const nlohmann::json& j, LoadContext& ctx, void* target, std::type_index fieldType,
+                         LoadContext::AssignReference assignObject, AssignComponent assignComponent) {
+    std::string object, component, name;
+    bool hasObject = false;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        LoadContext::FieldGuard g(ctx, it.key());
+        if (it.key() == "object") {
+            FieldCodec<std::string>::Read(object, it.value(), ctx);
+            hasObject = true;
+        } else if (it.key() == "component") {
+            FieldCodec<std::string>::Read(component, it.value(), ctx);
+        } else if (it.key() == "name") {
+            FieldCodec<std::string>::Read(name, it.value(), ctx);
+        } else {
+            ctx.Fail("unknown key of a reference (use object, component and name)");
+        }
+    }
+    if (!hasObject || object.empty()) ctx.Fail("a reference needs \"object\": the object's path or #id");
+    if (!assignComponent) {
+        if (!component.empty() || !name.empty())
+            ctx.Fail("this field refers to an object, not a component: give only \"object\"");
+        ctx.DeferReference(assignObject, target, object);
+        return;
+    }
+    const TypeInfo* field = TypeRegistry::Instance().Find(fieldType);
+    if (!component.empty()) {
+        const TypeInfo* type = TypeRegistry::Instance().Find(component);
+        if (!type || type->kind != TypeKind::Component) ctx.Fail("unknown component type '" + component + "'");
+        if (field && !type->IsA(field->name)) ctx.Fail(component + " is not a " + field->name + ", the field's type");
+    }
+    // The wanted type as the error names it: the one written, else the field's.
+    const std::string wanted = !component.empty() ? component : field ? field->name : std::string("component of the field's type");
+    ctx.Defer([place = ctx.place, scope = ctx.scope, object, component, name, wanted, target, assignComponent] {
+        Object* found = scope ? scope->Find(object) : nullptr;
+        if (!found) place.Fail("no object '" + object + "' in " + (scope ? scope->file : std::string("this file")));
+        std::string names;  // of the components of the wanted type, for a name that matches none
+        bool typeSeen = false;
+        for (const auto& c : found->Components()) {
+            if (!assignComponent(nullptr, *c)) continue;
+            if (!component.empty()) {
+                const TypeInfo* type = TypeRegistry::Instance().Find(c->TypeName());
+                if (!type || !type->IsA(component)) continue;
+            }
+            if (name.empty() || c->Name() == name) {
+                assignComponent(target, *c);
+                return;
+            }
+            typeSeen = true;
+            names += (names.empty() ? "" : ", ") + (c->Name().empty() ? std::string("one unnamed") : "'" + c->Name() + "'");
+        }
+        if (!typeSeen) place.Fail("object '" + object + "' has no " + wanted);
+        place.Fail("object '" + object + "' has no " + wanted + " named '" + name + "' (its names: " + names + ")");
+    });
+}
+
 }  // namespace detail
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -56,6 +57,10 @@ public:
     Transform& GetTransform() const;
     /// The registered type name ("Orvekin.Gameplay.GameState"), or the C++ name when unregistered.
     std::string_view TypeName() const { return typeName_; }
+    /// The designer's name for this component ("Highlight"), empty when it has none; it tells
+    /// apart several components of one type on one object.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
 
     /// The component's own enabled flag.
     bool IsEnabled() const { return enabled_; }
@@ -73,6 +78,8 @@ public:
 
     /// First component of type T on the same object, or nullptr.
     template <class T> T* GetComponent() const;
+    /// First component of type T named `name` on the same object, or nullptr.
+    template <class T> T* GetComponent(std::string_view name) const;
 
     // Engine bookkeeping (set by Object and App).
     uint8_t hookBits_ = 0;
@@ -89,6 +96,7 @@ public:
 
 private:
     bool enabled_ = true;
+    std::string name_;
 };
 
 /// The per-frame hooks that T overrides, found at compile time.

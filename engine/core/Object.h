@@ -72,6 +72,13 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
+    /// First component of type T (or derived) whose name is `name`, or nullptr.
+    template <class T>
+    T* GetComponent(std::string_view name) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_ && c->Name() == name) return t;
+        return nullptr;
+    }
     /// Every component of type T (or derived) on this object.
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -145,6 +152,11 @@ private:
 template <class T>
 T* Component::GetComponent() const {
     return object_->GetComponent<T>();
+}
+
+template <class T>
+T* Component::GetComponent(std::string_view name) const {
+    return object_->GetComponent<T>(name);
 }
 
 }  // namespace Engine

@@ -1,4 +1,4 @@
-// Handler binding: resolution of {"target", "component", "method"} against loaded objects.
+// Handler binding: resolution of {"target", "component", "name", "method"} against loaded objects.
 #include "engine/ui/HandlerRegistry.h"
 
 #include "engine/core/Error.h"
@@ -51,9 +51,9 @@ void CheckKeys(const nlohmann::json& binding, const std::string& fileName) {
     if (!binding.is_object())
         throw Error(ErrorKind::Data, Prefix(fileName) + ": a handler binding must be an object with 'target' and 'method'");
     for (auto it = binding.begin(); it != binding.end(); ++it)
-        if (it.key() != "target" && it.key() != "component" && it.key() != "method")
+        if (it.key() != "target" && it.key() != "component" && it.key() != "name" && it.key() != "method")
             throw Error(ErrorKind::Data, Prefix(fileName) + ": unknown field '" + it.key() +
-                                             "' in a handler binding (use target, component, method)");
+                                             "' in a handler binding (use target, component, name, method)");
 }
 
 UiHandler Bind(Component& c, const HandlerInfo& h, const std::string& path) {
@@ -71,19 +71,25 @@ UiHandler ResolveHandlerOn(Object& target, const nlohmann::json& binding, const 
     CheckKeys(binding, fileName);
     const std::string path = target.Path();
     const std::string component = RequireText(binding, "component", fileName, false);
+    const std::string name = RequireText(binding, "name", fileName, false);
     const std::string method = RequireText(binding, "method", fileName, true);
+    const std::string named = name.empty() ? std::string() : " named '" + name + "'";
     if (!component.empty()) {
         for (auto& comp : target.Components()) {
-            if (comp->TypeName() != component) continue;
+            if (comp->TypeName() != component || (!name.empty() && comp->Name() != name)) continue;
             if (const HandlerInfo* h = FindHandler(*comp, method)) return Bind(*comp, *h, path);
-            throw Error(ErrorKind::NoMatch, Prefix(fileName) + ": component '" + component + "' of '" + path +
+            throw Error(ErrorKind::NoMatch, Prefix(fileName) + ": component '" + component + "'" + named + " of '" + path +
                                                 "' has no handler '" + method + "' (it has: " + HandlersOf(*comp) + ")");
         }
         throw Error(ErrorKind::MissingObject,
-                    Prefix(fileName) + ": handler target '" + path + "' has no component '" + component + "'");
+                    Prefix(fileName) + ": handler target '" + path + "' has no component '" + component + "'" + named);
     }
     for (auto& comp : target.Components())
-        if (const HandlerInfo* h = FindHandler(*comp, method)) return Bind(*comp, *h, path);
+        if (name.empty() || comp->Name() == name)
+            if (const HandlerInfo* h = FindHandler(*comp, method)) return Bind(*comp, *h, path);
+    if (!name.empty())
+        throw Error(ErrorKind::NoMatch, Prefix(fileName) + ": no component of '" + path + "'" + named +
+                                            " has a handler '" + method + "'");
     throw Error(ErrorKind::NoMatch, Prefix(fileName) + ": no component of '" + path + "' has a handler '" + method +
                                         "': register it with RegisterHandler or name the right component");
 }

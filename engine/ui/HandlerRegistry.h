@@ -1,6 +1,7 @@
 // Handler binding: components register the methods that data may bind to buttons and dropdowns
-// by name, and a binding {"target": <object path>, "component": <type> (optional), "method":
-// <name>} resolves to a callable. A missing target, component or method is an error naming it.
+// by name, and a binding {"target": <object path>, "component": <type> (optional), "name":
+// <component name> (optional), "method": <name>} resolves to a callable. A missing target,
+// component or method is an error naming it.
 //   RegisterHandler<RestartButton>("Click", &RestartButton::Click);
 //   RegisterHandler<LevelsDropdown, int>("SelectLevel", &LevelsDropdown::SelectLevel);
 // The registry is process-wide type metadata, like the type registry of the asset layer.

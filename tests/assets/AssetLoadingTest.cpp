@@ -148,6 +148,36 @@ TEST_F(AssetLoadingTest, InstantiationPlacements) {
     EXPECT_EQ(placed.GetComponent<Probe>()->created, 1);  // hooks ran inside the call
 }
 
+TEST_F(AssetLoadingTest, ComponentsOfOneTypeAreToldApartByName) {
+    res.Write("templates/Body.json", R"({"name": "Body", "components": [
+        {"type": "Tests.Probe", "name": "Dark", "speed": 1}, {"type": "Tests.DerivedProbe", "name": "Highlight", "speed": 2}]})");
+    LoadScene(R"({"objects": [
+        {"template": "templates/Body", "name": "Body", "overrides": {"": {"components": {"Tests.DerivedProbe:Highlight": {"speed": 5}}}}},
+        {"name": "ByName", "components": [{"type": "Tests.Probe", "other": {"object": "Body", "name": "Highlight"}}]},
+        {"name": "ByTypeAndName", "components": [{"type": "Tests.Probe", "other": {"object": "Body", "component": "Tests.DerivedProbe", "name": "Highlight"}}]},
+        {"name": "ByType", "components": [{"type": "Tests.Probe", "other": {"object": "Body", "component": "Tests.DerivedProbe"}}]},
+        {"name": "First", "components": [{"type": "Tests.Probe", "other": {"object": "Body"}, "target": {"object": "Body"}}]},
+        {"name": "Path", "components": [{"type": "Tests.Probe", "other": "Body"}]}]})");
+    Scene& scene = app.ActiveScene();
+    Object* body = scene.Find("Body");
+    Probe* dark = body->GetComponent<Probe>("Dark");
+    Probe* highlight = body->GetComponent<Probe>("Highlight");
+    ASSERT_TRUE(dark && highlight);
+    EXPECT_EQ(dark->Name(), "Dark");
+    EXPECT_NE(dynamic_cast<DerivedProbe*>(highlight), nullptr);
+    EXPECT_EQ(body->GetComponent<Probe>("Nope"), nullptr);
+    EXPECT_EQ(dark->GetComponent<Probe>("Highlight"), highlight);
+    EXPECT_FLOAT_EQ(dark->speed, 1) << "the override names the second component";
+    EXPECT_FLOAT_EQ(highlight->speed, 5);
+    auto otherOf = [&](const char* path) { return scene.Find(path)->GetComponent<Probe>()->other.Get(); };
+    EXPECT_EQ(otherOf("ByName"), highlight);
+    EXPECT_EQ(otherOf("ByTypeAndName"), highlight);
+    EXPECT_EQ(otherOf("ByType"), highlight);
+    EXPECT_EQ(otherOf("First"), dark) << "without a name a reference takes the first of the type";
+    EXPECT_EQ(otherOf("Path"), dark);
+    EXPECT_EQ(scene.Find("First")->GetComponent<Probe>()->target.Get(), body);
+}
+
 struct ErrorRow {
     const char* name;
     std::map<std::string, std::string> files;
@@ -199,6 +229,23 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"ReferenceToObjectWithoutTheComponent", {},
                  R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "target": "B", "other": "B"}]}, {"name": "B"}]})",
                  {"scenes/Main.json: object 'A', component 'Tests.Probe', field 'other': object 'B' has no component of the field's type"}},
+        ErrorRow{"UnknownComponentName", {},
+                 R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "other": {"object": "B", "name": "Highlight"}}]},
+                                 {"name": "B", "components": [{"type": "Tests.Probe", "name": "Dark"}, {"type": "Tests.Probe"}]}]})",
+                 {"scenes/Main.json: object 'A', component 'Tests.Probe', field 'other': object 'B' has no Tests.Probe named "
+                  "'Highlight' (its names: 'Dark', one unnamed)"}},
+        ErrorRow{"ReferenceRecordWithoutObject", {},
+                 R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "other": {"name": "Highlight"}}]}]})",
+                 {"object 'A'", "field 'other'", "needs \"object\""}},
+        ErrorRow{"ObjectReferenceWithName", {},
+                 R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "target": {"object": "A", "name": "x"}}]}]})",
+                 {"field 'target'", "refers to an object"}},
+        ErrorRow{"TwoComponentsWithOneName", {},
+                 R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "name": "Rim"}, {"type": "Tests.Probe", "name": "Rim"}]}]})",
+                 {"object 'A'", "field 'name'", "two Tests.Probe components named 'Rim'"}},
+        ErrorRow{"OverrideOfAnUnknownName", {{"templates/Rim.json", R"({"name": "Rim", "components": [{"type": "Tests.Probe", "name": "Dark"}]})"}},
+                 R"({"objects": [{"template": "templates/Rim", "overrides": {"": {"components": {"Tests.Probe:Light": {"speed": 1}}}}}]})",
+                 {"scenes/Main.json", "no component Tests.Probe named 'Light'"}},
         ErrorRow{"WrongTemplateRoot", {{"templates/Empty.json", R"({"name": "E"})"}},
                  R"({"objects": [{"name": "A", "components": [{"type": "Tests.Probe", "spawn": "templates/Empty"}]}]})",
                  {"field 'spawn'", "has no Tests.Probe on its root"}},

@@ -55,6 +55,24 @@ TEST_F(BindingTest, BindingResolvesToTheNamedComponentOrTheFirstThatHasTheMethod
     EXPECT_EQ(screens->calls.back(), "SelectLevel 4");
 }
 
+TEST_F(BindingTest, ANameTellsApartComponentsOfOneType) {
+    Object& panel = *root->FindChild("Panel");
+    auto* second = static_cast<Other*>(&panel.Attach(std::make_unique<Other>(), 0, "Test.Other"));
+    second->SetName("Second");
+    ResolveHandler(*root, {{"target", "Canvas/Panel"}, {"component", "Test.Other"}, {"name", "Second"}, {"method", "Click"}}, "f").Invoke();
+    ResolveHandler(*root, {{"target", "Canvas/Panel"}, {"name", "Second"}, {"method", "Click"}}, "f").Invoke();
+    EXPECT_EQ(second->clicks, 2);
+    EXPECT_EQ(other->clicks, 0);
+    try {
+        ResolveHandler(*root, {{"target", "Canvas/Panel"}, {"component", "Test.Other"}, {"name", "Third"}, {"method", "Click"}}, "scenes/Game.json");
+        ADD_FAILURE() << "expected an error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("scenes/Game.json: handler target 'Canvas/Panel' has no component 'Test.Other' named 'Third'"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(BindingTest, BoundHandlersRunFromButtonsAndDropdowns) {
     Object& b = Centered("Button", *root, {0, 300}, {200, 100});
     b.AddComponent<UiImage>();
