@@ -1,11 +1,15 @@
 // make_sprites: draws the UI gallery's sprites (white shapes with soft edges, tinted in the scene)
-// as RGBA PNGs into a folder (`make_sprites resources/sprites/gallery`). Deterministic output.
+// as RGBA PNGs into a folder (`make_sprites resources/sprites/gallery`): single sprites, a
+// nine-slice panel and a packed sheet of icons with its region file. Deterministic output.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -31,15 +35,20 @@ float RoundedBoxDistance(float x, float y, float halfW, float halfH, float radiu
 // One pixel of anti-aliasing across the edge.
 float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
-bool Write(const std::filesystem::path& path, int w, int h, const Painter& paint) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+// Paints the `w` × `h` block at (x0, y0) of an RGBA picture `stride` pixels wide.
+void Paint(std::vector<uint8_t>& rgba, int stride, int x0, int y0, int w, int h, const Painter& paint) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Shade s = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            uint8_t* p = &rgba[(static_cast<size_t>(y0 + y) * stride + (x0 + x)) * 4];
             p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(std::clamp(s.grey, 0.0f, 1.0f) * 255));
             p[3] = static_cast<uint8_t>(std::lround(std::clamp(s.cover, 0.0f, 1.0f) * 255));
         }
+}
+
+bool Write(const std::filesystem::path& path, int w, int h, const Painter& paint) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    Paint(rgba, w, 0, 0, w, h, paint);
     return stbi_write_png(path.string().c_str(), w, h, 4, rgba.data(), w * 4) != 0;
 }
 
@@ -72,6 +81,114 @@ Painter Ring(int size) {
     };
 }
 
+// A panel for nine-slicing: rounded corners and a darker rim, flat inside, so stretching the edges
+// and the centre changes nothing but the length of the straight parts.
+Painter Panel(int size, float radius, float rim) {
+    return [=](float x, float y) {
+        float half = size / 2.0f;
+        float d = RoundedBoxDistance(x - half, y - half, half, half, radius);
+        return Shade{-d < rim ? 0.72f : 1.0f, Coverage(d)};
+    };
+}
+
+// Signed distance to a closed polygon (negative inside, even-odd rule).
+float PolygonDistance(float x, float y, const std::vector<std::array<float, 2>>& pts) {
+    float best = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        float ax = pts[j][0], ay = pts[j][1], bx = pts[i][0], by = pts[i][1];
+        float ex = bx - ax, ey = by - ay;
+        float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(x - ax - ex * t, y - ay - ey * t));
+        if ((ay > y) != (by > y) && x < ax + (y - ay) * ex / ey) inside = !inside;
+    }
+    return inside ? -best : best;
+}
+
+float CircleDistance(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+
+// Icons drawn in a 64-pixel cell (y down), kept 4 pixels clear of the cell's edge so a region's
+// neighbours never bleed into it when sampled with filtering.
+using Shape = std::function<float(float x, float y)>;  // signed distance
+
+std::vector<std::array<float, 2>> StarPoints() {
+    std::vector<std::array<float, 2>> pts;
+    for (int k = 0; k < 10; ++k) {
+        float a = std::numbers::pi_v<float> * (k / 5.0f) - std::numbers::pi_v<float> / 2;
+        float r = k % 2 == 0 ? 28.0f : 12.0f;
+        pts.push_back({32 + r * std::cos(a), 34 + r * std::sin(a)});
+    }
+    return pts;
+}
+
+float Skull(float x, float y) {
+    float head = CircleDistance(x, y, 32, 27, 22);
+    float jaw = RoundedBoxDistance(x - 32, y - 48, 12, 10, 4);
+    float body = std::min(head, jaw);
+    float holes = std::min({CircleDistance(x, y, 23, 28, 6.5f), CircleDistance(x, y, 41, 28, 6.5f),
+                            PolygonDistance(x, y, {{32, 35}, {28, 42}, {36, 42}})});
+    float teeth = std::min(RoundedBoxDistance(x - 27, y - 53, 1.2f, 5, 0), RoundedBoxDistance(x - 37, y - 53, 1.2f, 5, 0));
+    return std::max({body, -holes, -teeth});
+}
+
+struct Icon {
+    const char* name;
+    Shape shape;
+    bool ringed;  // a faint inner ring (the coin)
+};
+
+const std::vector<Icon>& Icons() {
+    static const std::vector<Icon> icons = {
+        {"star", [](float x, float y) { static const auto pts = StarPoints(); return PolygonDistance(x, y, pts); }, false},
+        {"heart", [](float x, float y) {
+             float lobes = std::min(CircleDistance(x, y, 22, 24, 13), CircleDistance(x, y, 42, 24, 13));
+             return std::min(lobes, PolygonDistance(x, y, {{10.5f, 29}, {53.5f, 29}, {32, 56}}));
+         }, false},
+        {"coin", [](float x, float y) { return CircleDistance(x, y, 32, 32, 27); }, true},
+        {"skull", Skull, false},
+        {"bolt", [](float x, float y) {
+             return PolygonDistance(x, y, {{38, 4}, {14, 36}, {30, 36}, {24, 60}, {50, 26}, {34, 26}});
+         }, false},
+        {"flask", [](float x, float y) {
+             return std::min({CircleDistance(x, y, 32, 40, 19), RoundedBoxDistance(x - 32, y - 14, 7, 12, 2),
+                              RoundedBoxDistance(x - 32, y - 5, 11, 3, 1.5f)});
+         }, false},
+        {"shield", [](float x, float y) {
+             return PolygonDistance(x, y, {{32, 5}, {54, 13}, {52, 36}, {32, 59}, {12, 36}, {10, 13}});
+         }, false},
+        {"gem", [](float x, float y) {
+             return PolygonDistance(x, y, {{20, 10}, {44, 10}, {56, 24}, {32, 56}, {8, 24}});
+         }, false},
+    };
+    return icons;
+}
+
+// A packed sheet of icons in a grid of 64-pixel cells and the region file that names them.
+bool WriteIconSheet(const std::filesystem::path& dir, const char* name, const std::string& resourceFolder) {
+    constexpr int kCell = 64, kColumns = 4;
+    const auto& icons = Icons();
+    const int rows = static_cast<int>((icons.size() + kColumns - 1) / kColumns);
+    const int w = kCell * kColumns, h = kCell * rows;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    std::string json = "{\n  \"image\": \"" + resourceFolder + "/" + name + ".png\",\n  \"regions\": {\n";
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const Icon& icon = icons[i];
+        int cx = static_cast<int>(i % kColumns) * kCell, cy = static_cast<int>(i / kColumns) * kCell;
+        Paint(rgba, w, cx, cy, kCell, kCell, [&](float x, float y) {
+            float d = icon.shape(x, y);
+            float grey = 1.0f - 0.18f * (y / kCell);  // lighter at the top, like the swatch
+            if (icon.ringed && std::abs(CircleDistance(x, y, 32, 32, 19)) < 1.5f) grey -= 0.25f;
+            return Shade{grey, Coverage(d)};
+        });
+        json += "    \"" + std::string(icon.name) + "\": {\"x\": " + std::to_string(cx) + ", \"y\": " + std::to_string(cy) +
+                ", \"width\": " + std::to_string(kCell) + ", \"height\": " + std::to_string(kCell) + "}" +
+                (i + 1 < icons.size() ? ",\n" : "\n");
+    }
+    json += "  }\n}\n";
+    std::ofstream(dir / (std::string(name) + ".json")) << json;
+    return stbi_write_png((dir / (std::string(name) + ".png")).string().c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+}
+
 struct Sprite {
     const char* file;
     int width, height;
@@ -95,12 +212,21 @@ int main(int argc, char** argv) {
         {"Field.png", 500, 100, RoundedRect(500, 100, 22)},
         {"Swatch.png", 200, 200, Swatch(200)},
         {"Ring.png", 200, 200, Ring(200)},
+        // Nine-sliced: drawn small and stretched with a 32-pixel border at any size.
+        {"Panel.png", 96, 96, Panel(96, 24, 6)},
     };
     for (const Sprite& s : sprites) {
         if (!Write(dir / s.file, s.width, s.height, s.paint)) {
             std::fprintf(stderr, "make_sprites: can not write %s\n", (dir / s.file).string().c_str());
             return 1;
         }
+    }
+    // Data names the sheet by its resource path, so the region file records the image's path too.
+    std::string folder = dir.generic_string();
+    if (auto at = folder.find("resources/"); at != std::string::npos) folder = folder.substr(at + 10);
+    if (!WriteIconSheet(dir, "Icons", folder)) {
+        std::fprintf(stderr, "make_sprites: can not write the icon sheet in %s\n", dir.string().c_str());
+        return 1;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/assets/ObjectBuilder.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/registry/SpriteField.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -102,7 +103,7 @@ void RegisterUiTypes() {
         .Setter<bool>("blocksRaycasts", [](CanvasGroup& g, bool on) { g.SetBlocksRaycasts(on); });
     RegisterComponent<UiImage>("Engine.UiImage")
         .Setter<Rgba>("color", [](UiImage& i, Rgba c) { i.SetColor(c); })
-        .Setter<std::shared_ptr<Image>>("sprite", [](UiImage& i, std::shared_ptr<Image> s) { i.SetSprite(std::move(s)); })
+        .Setter<ImageRegion>("sprite", [](UiImage& i, ImageRegion s) { i.SetSprite(std::move(s)); })
         .Setter<bool>("preserveAspect", [](UiImage& i, bool on) { i.SetPreserveAspect(on); })
         .Setter<bool>("raycastTarget", [](UiImage& i, bool on) { i.SetRaycastTarget(on); })
         .Setter<FillMethod>("fillMethod", [](UiImage& i, FillMethod m) { i.SetFill(m); })
@@ -136,6 +137,7 @@ void RegisterUiTypes() {
         image->name = path;
         return image;
     });
+    RegisterSpriteSheets();
 }
 
 void ConnectUiServices(App& app) {

@@ -31,14 +31,14 @@ void UiImage::SetNativeSize() {
     if (!sprite_) return;
     RectTransform& rect = Rect();
     rect.SetAnchors(rect.AnchorMin(), rect.AnchorMin());
-    rect.SetSizeDelta({static_cast<float>(sprite_->width), static_cast<float>(sprite_->height)});
+    rect.SetSizeDelta({static_cast<float>(sprite_.PixelWidth()), static_cast<float>(sprite_.PixelHeight())});
 }
 
 UiRect UiImage::DrawnRect() const {
     UiRect r = Rect().Rect();
-    if (!preserveAspect_ || !sprite_ || sprite_->width <= 0 || sprite_->height <= 0 || r.width <= 0 || r.height <= 0)
-        return r;
-    float spriteAspect = static_cast<float>(sprite_->width) / static_cast<float>(sprite_->height);
+    const int w = sprite_.PixelWidth(), h = sprite_.PixelHeight();
+    if (!preserveAspect_ || w <= 0 || h <= 0 || r.width <= 0 || r.height <= 0) return r;
+    float spriteAspect = static_cast<float>(w) / static_cast<float>(h);
     float rectAspect = r.width / r.height;
     Vec2 pivot = Rect().Pivot();
     if (spriteAspect > rectAspect) {
@@ -56,7 +56,9 @@ UiRect UiImage::DrawnRect() const {
 void UiImage::BuildGeometry(UiBuildContext& ctx, UiMesh& mesh) {
     Vec2 uv0{0, 0}, uv1{1, 1};
     if (sprite_) {
-        mesh.texture = sprite_.get();
+        mesh.texture = sprite_.image.get();
+        uv0 = sprite_.UvMin();
+        uv1 = sprite_.UvMax();
     } else {
         Vec2 white;
         mesh.texture = ctx.ui.WhiteTexture(white);

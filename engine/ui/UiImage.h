@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "engine/render/ImageRegion.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGraphic.h"
 
@@ -22,13 +23,18 @@ enum class FillMethod : uint8_t {
 /// A picture on the canvas.
 class UiImage : public UiGraphic {
 public:
-    /// The picture; none draws the colour alone.
-    const std::shared_ptr<Image>& Sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Image> sprite) { sprite_ = std::move(sprite); }
+    /// The picture's texture; none draws the colour alone.
+    const std::shared_ptr<Image>& Sprite() const { return sprite_.image; }
+    /// The picture: the whole texture or one region of a sprite sheet.
+    const ImageRegion& SpriteRegion() const { return sprite_; }
+    /// Draws the whole of `sprite`.
+    void SetSprite(std::shared_ptr<Image> sprite) { sprite_ = ImageRegion::Whole(std::move(sprite)); }
+    /// Draws a region of a sheet (or a whole image); images of one sheet batch into one draw.
+    void SetSprite(ImageRegion sprite) { sprite_ = std::move(sprite); }
     /// Fits the sprite inside the rectangle with its own aspect ratio instead of stretching it.
     bool PreserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool on) { preserveAspect_ = on; }
-    /// Resizes the rectangle to the sprite's size in pixels (one canvas unit per pixel).
+    /// Resizes the rectangle to the sprite's (or its region's) size in pixels (one canvas unit per pixel).
     void SetNativeSize();
 
     FillMethod Fill() const { return fillMethod_; }
@@ -49,7 +55,7 @@ private:
     UiRect DrawnRect() const;
     void AddRadial(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Rgba color) const;
 
-    std::shared_ptr<Image> sprite_;
+    ImageRegion sprite_;
     bool preserveAspect_ = false;
     FillMethod fillMethod_ = FillMethod::None;
     float fillAmount_ = 1;

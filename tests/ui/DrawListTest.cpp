@@ -132,3 +132,31 @@ TEST_F(UiTest, DrawListIsBuiltOncePerFrameOnRequest) {
     Step();
     EXPECT_TRUE(ui().DrawList().commands.empty());
 }
+
+TEST_F(UiTest, TwentyIconsFromOneSheetAreOneDrawWithTheirRegionsUvs) {
+    // A 4 × 2 sheet of 32-pixel cells; icons cycle through the cells over a 5 × 4 grid, next to
+    // and on top of each other.
+    auto sheet = Sprite("sheet");
+    sheet->width = 128;
+    sheet->height = 64;
+    sheet->pixels.assign(128 * 64 * 4, 255);
+    Canvas& canvas = MakeCanvas();
+    for (int i = 0; i < 20; ++i) {
+        ImageRegion cell{sheet, 32 * (i % 4), 32 * ((i / 4) % 2), 32, 32, "sheet#" + std::to_string(i % 8)};
+        Vec2 pos{-300.0f + 120.0f * static_cast<float>(i % 5), 300.0f - 90.0f * static_cast<float>(i / 5)};
+        Centered("Icon", canvas.GetObject(), pos, {128, 128}).AddComponent<UiImage>().SetSprite(cell);
+    }
+    const UiDrawList& list = ui().BuildDrawList();
+    ASSERT_EQ(list.commands.size(), 1u);
+    EXPECT_EQ(list.commands[0].texture, sheet.get());
+    EXPECT_EQ(list.commands[0].indexCount, 20u * 6);
+    // The first icon is the top-left cell: u in 0..0.25, v in 0..0.5 ((0, 0) is the top-left).
+    Vec2 uvMin{1, 1}, uvMax{0, 0};
+    for (size_t k = 0; k < 4; ++k) {
+        Vec2 uv = list.vertices[k].uv;
+        uvMin = {std::min(uvMin.x, uv.x), std::min(uvMin.y, uv.y)};
+        uvMax = {std::max(uvMax.x, uv.x), std::max(uvMax.y, uv.y)};
+    }
+    EXPECT_EQ(uvMin, Vec2(0, 0));
+    EXPECT_EQ(uvMax, Vec2(0.25f, 0.5f));
+}

@@ -171,3 +171,32 @@ TEST_F(UiTest, PngSpriteLoadsWithItsPixels) {
     EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 8), sprite->pixels);
     EXPECT_EQ(sprite->name, path);
 }
+
+TEST_F(UiTest, SheetRegionGivesNativeSizeAndFillsCutInsideTheRegion) {
+    Canvas& canvas = MakeCanvas();
+    Object& o = Centered("Icon", canvas.GetObject(), {0, 0}, {10, 10});
+    auto& img = o.AddComponent<UiImage>();
+    auto sheet = std::make_shared<Image>();
+    sheet->width = 200;
+    sheet->height = 100;
+    sheet->pixels.assign(200 * 100 * 4, 255);
+    img.SetSprite(ImageRegion{sheet, 100, 50, 80, 40, "sheet#bar"});
+    img.SetNativeSize();
+    EXPECT_EQ(RectOf(o).Size(), Vec2(80, 40));
+
+    img.SetFill(FillMethod::Horizontal);
+    img.SetFillAmount(0.5f);
+    UiBuildContext ctx{ui(), 1};
+    UiMesh mesh;
+    img.BuildGeometry(ctx, mesh);
+    EXPECT_EQ(mesh.texture, sheet.get());
+    Vec2 uvMin{1, 1}, uvMax{0, 0};
+    for (const auto& v : mesh.vertices) {
+        uvMin = {std::min(uvMin.x, v.uv.x), std::min(uvMin.y, v.uv.y)};
+        uvMax = {std::max(uvMax.x, v.uv.x), std::max(uvMax.y, v.uv.y)};
+    }
+    EXPECT_FLOAT_EQ(uvMin.x, 0.5f);   // x 100 of 200
+    EXPECT_FLOAT_EQ(uvMax.x, 0.7f);   // half of the 80-pixel region
+    EXPECT_FLOAT_EQ(uvMin.y, 0.5f);
+    EXPECT_FLOAT_EQ(uvMax.y, 0.9f);
+}
