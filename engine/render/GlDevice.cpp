@@ -264,8 +264,9 @@ void GlDevice::ResizeTarget(Target& t, int width, int height, bool withDepth) {
     if (withDepth) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        // Stencil marks outline rims by layer (see DoDrawMeshes).
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw Error(ErrorKind::Argument, Format("GL render target {0}x{1} is incomplete", width, height));
@@ -292,8 +293,11 @@ void GlDevice::DoBeginFrame(const FrameTargets& targets, Rgba clear) {
     glViewport(0, 0, scene_.width, scene_.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
     glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    outlineLayer_ = 0;
     scenePassOpen_ = true;
 }
 
@@ -311,7 +315,17 @@ void GlDevice::DoDrawMeshes(Pipeline pipeline, GpuMeshId id, const InstanceData*
     // Orphaning the buffer lets the driver keep drawing from last call's copy.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), instances, GL_STREAM_DRAW);
     glBindVertexArray(m.vao);
+    const bool hull = pipeline == Pipeline::OutlineHull;
+    if (hull) {
+        // Each rim writes its layer + 1 and may draw only where no higher layer's rim is. Layers come
+        // top first, so a body's later outline stays over its earlier ones whatever their depths; within
+        // a layer the depth test orders rims of different bodies as usual.
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_GEQUAL, outlineLayer_ + 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    if (hull) glDisable(GL_STENCIL_TEST);
 }
 
 void GlDevice::DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) {

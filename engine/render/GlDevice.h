@@ -29,6 +29,7 @@ protected:
     void DoDestroyTexture(GpuTextureId id) override;
     void DoBeginFrame(const FrameTargets& targets, Rgba clear) override;
     void DoSetFrameUniforms(const FrameUniforms& uniforms) override;
+    void DoSetOutlineLayer(int layer) override { outlineLayer_ = layer; }
     void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
     void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
     void DoBeginUi(const UiDrawList& list) override;
@@ -47,7 +48,7 @@ private:
         int indexCount = 0;
     };
     struct Target {
-        uint32_t framebuffer = 0, color = 0, depth = 0;
+        uint32_t framebuffer = 0, color = 0, depth = 0;  // depth: depth and stencil
         int width = 0, height = 0;
     };
 
@@ -69,6 +70,7 @@ private:
     uint32_t uiVao_ = 0, uiVertices_ = 0, uiIndices_ = 0;
     Target scene_, final_;  // final_ only while the scene renders below screen resolution
     FrameUniforms uniforms_;
+    int outlineLayer_ = 0;
     bool scenePassOpen_ = false;
     bool hasFrame_ = false;
 };

@@ -44,6 +44,11 @@ void GpuDevice::SetFrameUniforms(const FrameUniforms& uniforms) {
     DoSetFrameUniforms(uniforms);
 }
 
+void GpuDevice::SetOutlineLayer(int layer) {
+    ++counters_.calls;
+    DoSetOutlineLayer(layer < 0 ? 0 : layer >= kOutlineLayers ? kOutlineLayers - 1 : layer);
+}
+
 void GpuDevice::DrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) {
     if (count == 0) return;
     ++counters_.calls;

@@ -31,6 +31,9 @@ enum class Pipeline : uint8_t {
 /// How particles mix with what is behind them.
 enum class ParticleBlend : uint8_t { Alpha, Additive };
 
+/// Rim layers of outline hulls: a body's later outlines draw over its earlier ones, up to this many.
+inline constexpr int kOutlineLayers = 4;
+
 /// Per-instance data of a mesh draw: model matrix, colour, and parameters (x: hull width).
 struct InstanceData {
     Mat4 model;
@@ -98,6 +101,10 @@ public:
     /// Starts a frame: sizes the targets and clears the 3D pass to `clear`.
     void BeginFrame(const FrameTargets& targets, Rgba clear);
     void SetFrameUniforms(const FrameUniforms& uniforms);
+    /// Hull draws from here on (this frame) are rims of `layer` (0 .. kOutlineLayers − 1). The
+    /// renderer draws the top layer first; a rim never covers a rim of a higher layer, so where a
+    /// body's outlines overlap the later-listed one shows. BeginFrame starts at layer 0.
+    void SetOutlineLayer(int layer);
     /// Draws `count` instances of a mesh with one call.
     void DrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count);
     /// Draws camera-facing particle squares with one call.
@@ -121,6 +128,7 @@ protected:
     virtual void DoDestroyTexture(GpuTextureId id) = 0;
     virtual void DoBeginFrame(const FrameTargets& targets, Rgba clear) = 0;
     virtual void DoSetFrameUniforms(const FrameUniforms& uniforms) = 0;
+    virtual void DoSetOutlineLayer(int layer) = 0;
     virtual void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) = 0;
     virtual void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) = 0;
     virtual void DoBeginUi(const UiDrawList& list) = 0;

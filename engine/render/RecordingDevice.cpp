@@ -9,6 +9,7 @@ void RecordingDevice::DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const Inst
     d.kind = RecordedDraw::Kind::Meshes;
     d.pipeline = pipeline;
     d.mesh = mesh;
+    d.outlineLayer = outlineLayer_;
     d.count = count;
     d.instances.assign(instances, instances + count);
     draws_.push_back(std::move(d));

@@ -15,6 +15,7 @@ struct RecordedDraw {
     ParticleBlend blend = ParticleBlend::Alpha;
     GpuMeshId mesh = 0;
     GpuTextureId texture = 0;
+    int outlineLayer = 0;                      ///< hull draws: the rim layer in force
     size_t count = 0;                          ///< instances, particles or indices
     std::vector<InstanceData> instances;       ///< kept only while logging
     std::vector<ParticleInstance> particles;   ///< kept only while logging
@@ -50,8 +51,10 @@ protected:
     void DoBeginFrame(const FrameTargets& targets, Rgba) override {
         targets_ = targets;
         draws_.clear();
+        outlineLayer_ = 0;
     }
     void DoSetFrameUniforms(const FrameUniforms& u) override { uniforms_ = u; }
+    void DoSetOutlineLayer(int layer) override { outlineLayer_ = layer; }
     void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
     void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
     void DoBeginUi(const UiDrawList&) override {}
@@ -63,6 +66,7 @@ private:
     GpuMeshId lastMesh_ = 0;
     GpuTextureId lastTexture_ = 0;
     size_t liveTextures_ = 0;
+    int outlineLayer_ = 0;
     FrameTargets targets_;
     FrameUniforms uniforms_;
     std::vector<RecordedDraw> draws_;

@@ -124,9 +124,7 @@ void Renderer::RenderFrame(int pixelWidth, int pixelHeight) {
         for (auto& b : batches_) b.clear();
         CollectMeshes(frustum);
         SubmitMeshBatches();
-        for (auto& b : batches_) b.clear();
-        CollectOutlines(frustum);
-        SubmitMeshBatches();
+        SubmitOutlines(frustum);
         SubmitParticles(*camera, quality.particleBudget);
     }
     SubmitUi();
@@ -220,12 +218,40 @@ void Renderer::CollectMeshes(const Frustum& frustum) {
         if (r->IsActiveAndEnabled()) AddRendererInstances(*r, frustum, false, {}, 0);
 }
 
-void Renderer::CollectOutlines(const Frustum& frustum) {
+int Renderer::OutlineLayer(const Outline& outline) {
+    int earlier = 0;
+    for (const auto& c : outline.GetObject().Components()) {
+        if (c.get() == &outline) break;
+        if (dynamic_cast<const Outline*>(c.get()) && !c->destroying_) ++earlier;
+    }
+    return std::min(earlier, kOutlineLayers - 1);
+}
+
+void Renderer::SubmitOutlines(const Frustum& frustum) {
+    // An object's outlines are layered in component order, each later one over the earlier ones
+    // where their rims overlap: a layer's hulls go in one pass per mesh, top layer first (the device
+    // keeps lower rims off higher ones). Disabled outlines keep their place, so switching a
+    // highlight on never reorders the others.
+    layeredOutlines_.clear();
+    int top = -1;
     for (Outline* o : outlines_) {
         if (!o->IsActiveAndEnabled() || o->width <= 0) continue;
-        for (const auto& c : o->GetObject().Components())
-            if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->destroying_ && r->IsActiveAndEnabled())
-                AddRendererInstances(*r, frustum, true, o->color, o->width);
+        layeredOutlines_.push_back({o, OutlineLayer(*o)});
+        top = std::max(top, layeredOutlines_.back().second);
+    }
+    for (int layer = top; layer >= 0; --layer) {
+        for (auto& b : batches_) b.clear();
+        bool any = false;
+        for (const auto& [o, l] : layeredOutlines_) {
+            if (l != layer) continue;
+            any = true;
+            for (const auto& c : o->GetObject().Components())
+                if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->destroying_ && r->IsActiveAndEnabled())
+                    AddRendererInstances(*r, frustum, true, o->color, o->width);
+        }
+        if (!any) continue;
+        device_->SetOutlineLayer(layer);
+        SubmitMeshBatches();
     }
 }
 

@@ -102,7 +102,9 @@ private:
     static size_t HumanoidPartSlot(MeshKind primitive, HumanoidDetail detail);
     FrameUniforms BuildUniforms(const Camera& camera) const;
     void CollectMeshes(const Frustum& frustum);
-    void CollectOutlines(const Frustum& frustum);
+    /// Where an outline's rim goes among its object's: how many outlines come before it, capped.
+    static int OutlineLayer(const Outline& outline);
+    void SubmitOutlines(const Frustum& frustum);
     void AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor, float hullWidth);
     void SubmitMeshBatches();
     void SubmitParticles(const Camera& camera, int budget);
@@ -133,6 +135,7 @@ private:
     std::array<std::vector<InstanceData>, static_cast<size_t>(Pipeline::Count) * kMeshSlotCount> batches_;
     std::vector<ParticleInstance> alphaParticles_, additiveParticles_, sortedParticles_;
     std::vector<std::pair<float, uint32_t>> particleOrder_;
+    std::vector<std::pair<Outline*, int>> layeredOutlines_;
     std::unordered_map<const Image*, TextureEntry> textures_;
 };
 

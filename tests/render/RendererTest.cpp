@@ -161,6 +161,52 @@ TEST_F(RendererTest, OutlineDrawsHullsOnlyWhileEnabled) {
     EXPECT_EQ(CountDraws(RecordedDraw::Kind::Meshes, Pipeline::OutlineHull), 3u);
 }
 
+TEST_F(RendererTest, ABodysOutlinesDrawInLayersLaterOnesFirstEachLayerBatched) {
+    std::vector<Outline*> darks, highlights;
+    for (int i = 0; i < 40; ++i) {
+        Object& unit = AddMesh(MeshKind::Humanoid, {(i % 8) * 0.8f - 3, 0, (i / 8) * 0.8f - 2}).GetObject();
+        Outline& dark = unit.AddComponent<Outline>();
+        dark.color = {0.1f, 0.1f, 0.1f};
+        dark.width = 0.03f;
+        Outline& bright = unit.AddComponent<Outline>();
+        bright.color = {1, 1, 0.4f};
+        bright.width = 0.06f;
+        bright.SetEnabled(i % 2 == 0);  // the highlight is on for every other unit
+        darks.push_back(&dark);
+        highlights.push_back(&bright);
+    }
+    struct Pass {
+        int layer;
+        size_t instances;
+    };
+    auto hullPasses = [&] {
+        std::vector<Pass> passes;
+        for (const RecordedDraw& d : device->Draws()) {
+            if (d.pipeline != Pipeline::OutlineHull) continue;
+            for (const InstanceData& i : d.instances) EXPECT_EQ(i.params[0], d.outlineLayer == 1 ? 0.06f : 0.03f);
+            if (passes.empty() || passes.back().layer != d.outlineLayer) passes.push_back({d.outlineLayer, 0});
+            passes.back().instances += d.count;
+        }
+        return passes;
+    };
+
+    Frame();
+    std::vector<Pass> passes = hullPasses();
+    ASSERT_EQ(passes.size(), 2u) << "one run of draws per layer";
+    EXPECT_EQ(passes[0].layer, 1) << "the later-listed outline goes first, so the device keeps it on top";
+    EXPECT_EQ(passes[0].instances, 20 * kHumanoidPartCount);
+    EXPECT_EQ(passes[1].layer, 0);
+    EXPECT_EQ(passes[1].instances, 40 * kHumanoidPartCount);
+    EXPECT_EQ(CountDraws(RecordedDraw::Kind::Meshes, Pipeline::OutlineHull), 6u) << "a layer costs a draw per part mesh";
+
+    for (Outline* o : darks) o->SetEnabled(false);
+    Frame();
+    passes = hullPasses();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].layer, 1) << "a switched-off outline keeps its place below the highlight";
+    EXPECT_EQ(passes[0].instances, 20 * kHumanoidPartCount);
+}
+
 TEST_F(RendererTest, SetMaterialChangesOnlyThatRenderer) {
     auto alive = MakeMaterial({0.3f, 0.8f, 0.3f});
     auto dead = MakeMaterial({0.4f, 0.4f, 0.45f}, Shading::Unlit);

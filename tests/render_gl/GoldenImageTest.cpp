@@ -182,6 +182,41 @@ TEST_F(GoldenImageTest, CloseUpOfAnOutlinedHumanMatches) {
     ExpectMatchesGolden(frame, "outline_closeup");
 }
 
+TEST_F(GoldenImageTest, TwoOutlinesOnABodyLayerTheLaterOneOnTop) {
+    App app;
+    Renderer& renderer = app.GetService<Renderer>();
+    renderer.AttachGl();
+    Object& cam = app.CreateObject("Main Camera");
+    cam.GetTransform().SetPosition({0, 1.1f, -2.6f});
+    cam.GetTransform().LookAt({0, 0.95f, 0});
+    cam.AddComponent<Camera>().main = true;
+    app.CreateObject("Sun").AddComponent<DirectionalLight>().GetTransform().SetEulerAngles({45, 30, 0});
+    Add(app, "Floor", MeshKind::Plane, {0, 0, 0}, {10, 1, 10}, {0.55f, 0.78f, 0.5f});
+    auto outline = [](Object& o, Rgba color, float width) {
+        Outline& out = o.AddComponent<Outline>();
+        out.color = color;
+        out.width = width;
+    };
+    const Rgba dark{0.08f, 0.08f, 0.12f}, bright{1, 0.95f, 0.3f};
+    // Left: a wide highlight listed before a thin dark outline shows as a bright band round a dark
+    // line. Middle: listed after it, the highlight covers it. Right: the dark outline alone.
+    const float xs[] = {1.0f, 0, -1.0f};
+    for (int i = 0; i < 3; ++i) {
+        MeshRenderer& human = Add(app, "Human", MeshKind::Humanoid, {xs[i], 0, 0}, {1, 1, 1}, {0.45f, 0.65f, 0.95f});
+        human.GetTransform().SetEulerAngles({0, 160, 0});
+        human.partTints[static_cast<size_t>(HumanoidPart::Head)] = {1, 0.85f, 0.7f};
+        Object& o = human.GetObject();
+        if (i == 0) outline(o, bright, 0.08f);
+        outline(o, dark, 0.03f);
+        if (i == 1) outline(o, bright, 0.08f);
+    }
+    app.Step(1 / 60.0f, 1 / 60.0f);
+    renderer.RenderFrame(300, 200);
+    Image frame;
+    ASSERT_TRUE(renderer.ReadLastFrame(frame));
+    ExpectMatchesGolden(frame, "outline_layers");
+}
+
 TEST_F(GoldenImageTest, ScreenshotWritesTheLastFrame) {
     App app;
     Renderer& renderer = app.GetService<Renderer>();
