@@ -132,7 +132,7 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(j.size());  // elements stay put: deferred references point into them
         for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::FieldGuard g(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::FieldGuard g(ctx, i);
             FieldCodec<T>::Read(out[i], j[i], ctx);
         }
     }
@@ -143,7 +143,7 @@ struct FieldCodec<std::array<T, N>> {
     static void Read(std::array<T, N>& out, const nlohmann::json& j, LoadContext& ctx) {
         if (!j.is_array() || j.size() != N) detail::FailType(j, ("an array of " + std::to_string(N)).c_str(), ctx);
         for (size_t i = 0; i < N; ++i) {
-            LoadContext::FieldGuard g(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::FieldGuard g(ctx, i);
             FieldCodec<T>::Read(out[i], j[i], ctx);
         }
     }

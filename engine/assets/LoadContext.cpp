@@ -93,4 +93,12 @@ LoadContext::FieldGuard::FieldGuard(LoadContext& ctx, std::string_view part) : c
     ctx.place.field += part;
 }
 
+// Appended piece by piece: `"[" + std::to_string(i) + "]"` inlined into the array readers set off
+// GCC 12's -Wrestrict false positive in Release builds, and this makes no temporary either.
+LoadContext::FieldGuard::FieldGuard(LoadContext& ctx, size_t index) : ctx_(ctx), previous_(ctx.place.field.size()) {
+    ctx.place.field += '[';
+    ctx.place.field += std::to_string(index);
+    ctx.place.field += ']';
+}
+
 }  // namespace Engine

@@ -62,6 +62,8 @@ public:
     class FieldGuard {
     public:
         FieldGuard(LoadContext& ctx, std::string_view part);
+        /// Enters element `index` of an array field ("[3]").
+        FieldGuard(LoadContext& ctx, size_t index);
         ~FieldGuard() { ctx_.place.field.resize(previous_); }
 
     private:

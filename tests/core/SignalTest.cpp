@@ -53,7 +53,7 @@ TEST_F(SignalTest, RaiseWorksOnASnapshot) {
     auto& b = Make("b");
     // a removes b and adds itself again during the raise: b still runs this time, the new a does not.
     signal.Subscribe(&a, [&](int v) {
-        log.push_back("x" + std::to_string(v));
+        log.push_back(std::string("x") + std::to_string(v));  // not "x" + …: a GCC 12 -O3 -Wrestrict false positive
         signal.Unsubscribe(&b, &Listener::Hear);
         signal.Subscribe(&a, &Listener::Hear);
     });
