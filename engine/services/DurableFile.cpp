@@ -65,6 +65,34 @@ void Rename(const std::filesystem::path& from, const std::filesystem::path& to) 
     if (::rename(from.c_str(), to.c_str()) != 0) ThrowIo(Format("rename to \"{0}\"", to.string()), from, errno);
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path();
+    return dir.empty() ? std::filesystem::path(".") : dir;
+}
+
+/// File systems without hard links (FAT, some network and app sandboxes) answer with one of these.
+bool LinksUnsupported(int err) { return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS; }
+
+/// Puts what `target` holds under `backup` without touching `target`: a second link to it (or a
+/// synced copy) staged beside the backup, renamed over it, then the folder synced. False when
+/// there is no target to keep.
+bool KeepBackup(const std::filesystem::path& target, const std::filesystem::path& backup, bool sync) {
+    const std::filesystem::path staged = DurableTempPath(backup);
+    ::unlink(staged.c_str());  // a left-over of an earlier crash
+    if (::link(target.c_str(), staged.c_str()) != 0) {
+        const int err = errno;
+        if (err == ENOENT) return false;
+        if (!LinksUnsupported(err)) ThrowIo(Format("link to \"{0}\"", staged.string()), target, err);
+        auto bytes = ReadWholeFile(target);
+        if (!bytes) return false;
+        WriteTempFile(staged, *bytes, sync);
+    }
+    Rename(staged, backup);
+    ::unlink(staged.c_str());  // rename leaves both names when they already were links to one file
+    if (sync) SyncFolder(FolderOf(backup));
+    return true;
+}
+
 }  // namespace
 
 std::filesystem::path DurableTempPath(const std::filesystem::path& target) {
@@ -83,17 +111,11 @@ void WriteFileDurably(const std::filesystem::path& target, std::string_view byte
     WriteTempFile(tmp, bytes, sync);
     step(DurableWriteStep::TempWritten);
 
-    if (options.backup) {
-        std::error_code ec;
-        if (std::filesystem::exists(target, ec)) Rename(target, *options.backup);
-    }
+    if (options.backup) KeepBackup(target, *options.backup, sync);
     step(DurableWriteStep::BackupKept);
 
-    Rename(tmp, target);
-    if (sync) {
-        std::filesystem::path dir = target.parent_path();
-        SyncFolder(dir.empty() ? std::filesystem::path(".") : dir);
-    }
+    Rename(tmp, target);  // one atomic replace: readers see the old file or the new one, never none
+    if (sync) SyncFolder(FolderOf(target));
     step(DurableWriteStep::Replaced);
 }
 

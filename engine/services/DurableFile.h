@@ -1,5 +1,6 @@
-// Crash-safe whole-file replacement: temp file in the same folder, fsync, rename, fsync of the
-// folder. POSIX only (Linux, Android, iOS, macOS); one writer per file at a time.
+// Crash-safe whole-file replacement: temp file in the same folder, fsync, rename over the target,
+// fsync of the folder; the target exists at every moment. POSIX only (Linux, Android, iOS, macOS);
+// one writer per file at a time.
 #pragma once
 
 #include <filesystem>
@@ -13,27 +14,29 @@ namespace Engine {
 /// The points of a durable write, in order; a step hook may throw to simulate a crash there.
 enum class DurableWriteStep {
     TempWritten,   ///< the new bytes sit (synced) in the temp file; the target is untouched
-    BackupKept,    ///< the previous target was renamed to the backup; the target is absent
-    Replaced,      ///< the temp file became the target
+    BackupKept,    ///< the backup durably holds what the target holds; the target is untouched
+    Replaced,      ///< the temp file replaced the target in one rename
 };
 
 /// How a durable write behaves.
 struct DurableWriteOptions {
     /// Skip fsync of file and folder (only to measure what the syncs cost).
     bool skipSync = false;
-    /// When set, the previous target (if any) is kept under this path (same folder).
+    /// When set, the previous target (if any) is kept under this path (same folder): a second
+    /// link to it (a copy where the file system has no links), put in place in one rename.
     std::optional<std::filesystem::path> backup;
     /// Called after each step; tests throw from it to leave the files as a crash would.
     std::function<void(DurableWriteStep)> onStep;
 };
 
-/// Replaces `target` with `bytes` so that a crash at any moment leaves either the old or the new
-/// content readable (the old one under `backup` in the short window between the two renames).
+/// Replaces `target` with `bytes` so that a crash at any moment leaves the target in place with
+/// either the old or the new content; the backup is made durable before the target is replaced.
 /// Throws Engine::Error naming the path and the system's reason on failure.
 void WriteFileDurably(const std::filesystem::path& target, std::string_view bytes,
                       const DurableWriteOptions& options = {});
 
-/// The temp file a durable write of `target` uses: "<target>.tmp" in the same folder.
+/// The temp file a durable write of `target` uses: "<target>.tmp" in the same folder (the backup
+/// is staged the same way, as "<backup>.tmp").
 std::filesystem::path DurableTempPath(const std::filesystem::path& target);
 
 /// The whole content of a file, or nothing when it does not exist. Throws Engine::Error naming the

@@ -2,9 +2,13 @@
 // saving every change through a durable write that keeps the previous file as the backup.
 #include "engine/services/PreferenceStore.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -186,6 +190,8 @@ void PreferenceStore::Configure(const std::filesystem::path& saveDir, Preference
     EnsureFolder(saveDir);
     file_ = saveDir / "prefs.json";
     options_ = std::move(options);
+    unwritable_.clear();
+    if (::access(saveDir.c_str(), W_OK) != 0) unwritable_ = std::strerror(errno);
     Load();
 }
 
@@ -198,42 +204,74 @@ void PreferenceStore::Load() {
     if (main.status == ReadResult::Status::Loaded) {
         values_ = std::move(main.values);
         fileHasKeys_ = !values_.empty();
+        if (!unwritable_.empty()) WarnUnsaved({});
         return;
     }
 
     const std::filesystem::path backup = BackupPath();
     std::string movedTo;
-    if (main.status == ReadResult::Status::Unreadable) {
+    if (main.status == ReadResult::Status::Unreadable && unwritable_.empty()) {
         auto corrupt = FirstFreeCorruptPath(file_);
         std::error_code ec;
         std::filesystem::rename(file_, corrupt, ec);
-        if (ec)
-            throw Error(ErrorKind::Argument,
-                        Format("Cannot move the unreadable preferences file \"{0}\" to \"{1}\": {2}",
-                               file_.string(), corrupt.string(), ec.message()));
-        movedTo = corrupt.string();
+        if (ec) {
+            unwritable_ = ec.message();  // the game still starts; nothing is written this run
+        } else {
+            movedTo = corrupt.string();
+        }
     }
 
     ReadResult saved = ReadPreferencesFile(backup);
     const bool useBackup = saved.status == ReadResult::Status::Loaded && !saved.values.empty();
-    if (main.status == ReadResult::Status::Missing && !useBackup) return;  // a first launch
+    if (main.status == ReadResult::Status::Missing && !useBackup) {  // a first launch
+        if (!unwritable_.empty()) WarnUnsaved({});
+        return;
+    }
 
+    if (useBackup) {
+        values_ = std::move(saved.values);
+        if (unwritable_.empty()) {
+            // Put the recovered values back in place, so the save file exists again and holds them.
+            try {
+                WriteFile(values_);
+                fileHasKeys_ = true;
+            } catch (const Error& e) {
+                unwritable_ = e.what();
+            }
+        }
+    }
     std::string outcome = useBackup ? Format("loaded the backup \"{0}\"", backup.string())
                                     : Format("started with an empty store (backup \"{0}\" {1})", backup.string(),
                                              saved.status == ReadResult::Status::Missing
                                                  ? std::string("does not exist")
                                                  : "is unreadable too: " + saved.problem);
+    std::string problem;
     if (main.status == ReadResult::Status::Missing) {
-        app_.Logs().Write(LogLevel::Warning, Format("Preferences file \"{0}\" is missing; {1}", file_.string(), outcome));
+        problem = Format("Preferences file \"{0}\" is missing; {1}", file_.string(), outcome);
+    } else if (!movedTo.empty()) {
+        problem = Format("Preferences file \"{0}\" is unreadable ({1}); moved it to \"{2}\" and {3}", file_.string(),
+                         main.problem, movedTo, outcome);
     } else {
-        app_.Logs().Write(LogLevel::Warning, Format("Preferences file \"{0}\" is unreadable ({1}); moved it to \"{2}\" and {3}",
-                            file_.string(), main.problem, movedTo, outcome));
+        problem = Format("Preferences file \"{0}\" is unreadable ({1}); left it in place and {2}", file_.string(),
+                         main.problem, outcome);
     }
-    if (useBackup) {
-        // Put the recovered values back in place, so the save file exists again and holds them.
-        WriteFile(saved.values);
-        values_ = std::move(saved.values);
-        fileHasKeys_ = true;
+    if (unwritable_.empty()) {
+        app_.Logs().Write(LogLevel::Warning, problem);
+    } else {
+        WarnUnsaved(problem);
+    }
+}
+
+void PreferenceStore::WarnUnsaved(const std::string& problem) const {
+    const std::string dir = file_.parent_path().string();
+    if (problem.empty()) {
+        app_.Logs().Write(LogLevel::Warning, Format("Save folder \"{0}\" is not writable ({1}): preferences are kept in memory "
+                                                    "only and changes will not be saved this run",
+                                                    dir, unwritable_));
+    } else {
+        app_.Logs().Write(LogLevel::Warning, Format("{0}; the save folder \"{1}\" is not writable ({2}), so changes will "
+                                                    "not be saved this run",
+                                                    problem, dir, unwritable_));
     }
 }
 
@@ -251,25 +289,45 @@ void PreferenceStore::WriteFile(const PreferenceValues& values) const {
     WriteFileDurably(file_, Serialize(values), write);
 }
 
-void PreferenceStore::Commit(PreferenceValues values, std::string_view key) {
+bool PreferenceStore::Commit(PreferenceValues values) {
+    if (!unwritable_.empty()) {
+        values_ = std::move(values);  // warned about once at Configure
+        return false;
+    }
     WriteFile(values);
     values_ = std::move(values);
     fileHasKeys_ = !values_.empty();
-    OnSave.Raise(key);
+    return true;
+}
+
+void PreferenceStore::CheckStorable(std::string_view key, const PreferenceValue& value) {
+    if (const float* f = std::get_if<float>(&value); f && !std::isfinite(*f))
+        throw Error(ErrorKind::Argument,
+                    Format("Preference \"{0}\" cannot hold {1}: only finite floats can be saved", key, *f));
 }
 
 void PreferenceStore::Put(std::string_view key, PreferenceValue value) {
     RequireConfigured(Format("save \"{0}\"", key));
+    CheckStorable(key, value);
     PreferenceValues next = values_;
     next.insert_or_assign(std::string(key), std::move(value));
-    Commit(std::move(next), key);
+    if (Commit(std::move(next))) OnSave.Raise(key);
 }
 
-void PreferenceStore::Set(std::string_view key, float value) {
-    if (!std::isfinite(value))
-        throw Error(ErrorKind::Argument,
-                    Format("Preference \"{0}\" cannot hold {1}: only finite floats can be saved", key, value));
-    Put(key, value);
+std::vector<std::string> PreferenceStore::SetMissing(const PreferenceValues& defaults) {
+    RequireConfigured("save defaults");
+    std::vector<std::string> added;
+    PreferenceValues next = values_;
+    for (const auto& [key, value] : defaults) {
+        if (HasKey(key)) continue;
+        CheckStorable(key, value);
+        next.emplace(key, value);
+        added.push_back(key);
+    }
+    if (added.empty()) return added;
+    if (Commit(std::move(next)))
+        for (const std::string& key : added) OnSave.Raise(key);
+    return added;
 }
 
 template <class T>
@@ -299,12 +357,12 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     if (!HasKey(key)) return;
     PreferenceValues next = values_;
     next.erase(next.find(key));
-    Commit(std::move(next), key);
+    if (Commit(std::move(next))) OnSave.Raise(key);
 }
 
 void PreferenceStore::DeleteAll() {
     RequireConfigured("delete every key");
-    Commit({}, {});
+    if (Commit({})) OnSave.Raise({});
 }
 
 bool PreferenceStore::DefaultFileExists() const { return IsConfigured() && fileHasKeys_; }

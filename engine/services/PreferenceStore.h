@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/core/Signal.h"
@@ -51,7 +52,7 @@ public:
     /// Stores a value under `key`, replacing what was there (of any type), and saves.
     void Set(std::string_view key, bool value) { Put(key, value); }
     void Set(std::string_view key, int32_t value) { Put(key, value); }
-    void Set(std::string_view key, float value);
+    void Set(std::string_view key, float value) { Put(key, value); }
     void Set(std::string_view key, std::string value) { Put(key, std::move(value)); }
     void Set(std::string_view key, const char* value) { Put(key, std::string(value)); }
     void Set(std::string_view key, IntMap value) { Put(key, std::move(value)); }
@@ -69,12 +70,18 @@ public:
     bool HasKey(std::string_view key) const;
     /// Number of stored keys.
     size_t Count() const { return values_.size(); }
+    /// Stores each of `defaults` whose key holds nothing yet, all in one save (nothing is written
+    /// when none is missing); OnSave is raised for each key written. Returns those keys.
+    std::vector<std::string> SetMissing(const PreferenceValues& defaults);
     /// Removes one key and saves; nothing when it is absent.
     void DeleteKey(std::string_view key);
     /// Removes every key and saves the empty store.
     void DeleteAll();
     /// True when the save file exists and holds at least one key.
     bool DefaultFileExists() const;
+    /// True when the save folder refused writes at Configure (read-only, or a damaged file could not
+    /// be moved aside): changes are kept in memory for this run and never written (one warning).
+    bool InMemoryOnly() const { return !unwritable_.empty(); }
 
     /// <save-dir>/prefs.json.
     const std::filesystem::path& FilePath() const { return file_; }
@@ -91,16 +98,21 @@ private:
     [[noreturn]] void ThrowTypeMismatch(std::string_view key, const PreferenceValue& stored,
                                         const char* asked) const;
     void RequireConfigured(std::string_view action) const;
-    /// Writes `values` to the file; on failure the file and memory stay as they were.
-    void Commit(PreferenceValues values, std::string_view key);
+    /// Writes `values` to the file and takes them; on failure the file and memory stay as they
+    /// were. False (memory only, nothing written) when the folder is not writable this run.
+    bool Commit(PreferenceValues values);
+    static void CheckStorable(std::string_view key, const PreferenceValue& value);
     void WriteFile(const PreferenceValues& values) const;
     void Load();
+    /// The one warning of a run whose changes can not be saved, after `problem` (may be empty).
+    void WarnUnsaved(const std::string& problem) const;
 
     App& app_;
     std::filesystem::path file_;
     PreferenceStoreOptions options_;
     PreferenceValues values_;
     bool fileHasKeys_ = false;
+    std::string unwritable_;  ///< why nothing is written this run; empty while saves work
 };
 
 }  // namespace Engine

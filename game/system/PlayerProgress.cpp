@@ -26,15 +26,16 @@ Engine::PreferenceStore& PlayerProgress::Store() {
     return app->GetService<Engine::PreferenceStore>();
 }
 
-void PlayerProgress::CheckForProgressFile() {
-    if (Store().DefaultFileExists()) return;
-    InitializeDefaults();
-}
+void PlayerProgress::CheckForProgressFile() { InitializeDefaults(); }
 
 void PlayerProgress::InitializeDefaults() {
-    SaveValue(SaveKey::SoundEnabled, true);
-    SaveValue(SaveKey::HapticEnabled, Engine::App::Current()->GetService<Engine::Device>().IsIPhone());
-    SaveValue(SaveKey::Level, int32_t{0});
+    // One save for all of them, and only the keys that hold nothing: a launch killed half-way
+    // through an earlier first launch gets the rest now, and stored values are never replaced.
+    Store().SetMissing({
+        {GetKeyID(SaveKey::SoundEnabled), true},
+        {GetKeyID(SaveKey::HapticEnabled), Engine::App::Current()->GetService<Engine::Device>().IsIPhone()},
+        {GetKeyID(SaveKey::Level), int32_t{0}},
+    });
 }
 
 void PlayerProgress::SaveProgress() { OnSave.Raise(); }

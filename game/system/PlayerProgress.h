@@ -32,7 +32,8 @@ public:
     static T LoadValue(Enums::SaveKey key, const T& defaultValue) {
         return Store().Get(GetKeyID(key), defaultValue);
     }
-    /// Writes the first-launch defaults when the store has no save file yet.
+    /// Writes the first-launch defaults whose keys hold nothing yet, in one save (on a first
+    /// launch all of them; later only those a killed first launch left out).
     static void CheckForProgressFile();
     /// Raises OnSave; writes nothing itself.
     static void SaveProgress();

@@ -1,6 +1,7 @@
 // Start-up once per launch, progress defaults per platform, second launch, debug console.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/system/PlayerProgress.h"
 #include "tests/game/GameHarness.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 using namespace Engine;
 using Orvekin::Enums::SaveKey;
@@ -40,12 +42,42 @@ TEST_P(FirstLaunchTest, WritesDefaultsAndSwitchesHapticsByPlatform) {
     std::vector<std::string> keys;
     for (const auto& [key, _] : file["values"].items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"Progression_Level", "Settings_HapticEnabled", "Settings_SoundEnabled"}));
+    EXPECT_FALSE(std::filesystem::exists(game.SaveDir() / "prefs.json.bak")) << "the defaults are one save, not three";
     EXPECT_EQ(game.App().GetService<Haptics>().IsEnabled(), GetParam().vibration);
     EXPECT_EQ(Time::TargetFrameRate(), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, FirstLaunchTest,
                          ::testing::Values(PlatformCase{"iphone", true}, PlatformCase{"android", false}, PlatformCase{"desktop", false}));
+
+TEST(StartupTest, DefaultsAKilledFirstLaunchLeftOutAreFilledInAndStoredOnesKept) {
+    TestSupport::TempResources save;
+    save.Write("prefs.json", R"({"version": 1, "values": {"Settings_SoundEnabled": {"type": "bool", "value": false}}})");
+    GameHarness game({.platform = "iphone", .saveDir = save.Root()});
+    game.Step();
+    EXPECT_FALSE(PlayerProgress::LoadValue(SaveKey::SoundEnabled, true)) << "a stored value is not replaced";
+    EXPECT_TRUE(PlayerProgress::LoadValue(SaveKey::HapticEnabled, false));
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{-1}), 0);
+    GameHarness next({.platform = "iphone", .saveDir = save.Root()});
+    EXPECT_TRUE(next.App().GetService<PreferenceStore>().HasKey("Settings_HapticEnabled")) << "and they reached the file";
+}
+
+TEST(StartupTest, DamagedSaveInAReadOnlyFolderStartsWithTheDefaultsInMemory) {
+    TestSupport::TempResources save;
+    save.Write("prefs.json", "{ torn write");
+    TestSupport::ReadOnlyFolder readOnly(save.Root());
+    if (!readOnly.Ok()) GTEST_SKIP() << "this file system lets the test write into any folder";
+    GameHarness game({.saveDir = save.Root()});
+    game.Step(3);
+    EXPECT_EQ(game.Events("level_load").size(), 1u) << "the game started";
+    EXPECT_TRUE(PlayerProgress::LoadValue(SaveKey::SoundEnabled, false));
+    EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{-1}), 0);
+    int warnings = 0;
+    for (auto& e : game.Events("log"))
+        warnings += e["level"] == "warning" && e["text"].get<std::string>().find("prefs.json") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(game.Events("save").empty());
+}
 
 TEST(StartupTest, TargetFrameRateComesFromTheGeneralSettings) {
     GameHarness game({.replacedFiles = {{"Settings/GeneralSettings.json",

@@ -8,6 +8,7 @@
 #include "engine/core/Error.h"
 #include "engine/services/PreferenceStore.h"
 #include "tests/services/TempFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -153,6 +154,30 @@ TEST_F(PreferenceStoreTest, EachSaveRaisesOnSaveWithItsKey) {
     EXPECT_EQ(saved, (std::vector<std::string>{"a", "b", "a", "b", ""}));
 }
 
+/// The level prefs.json holds now; fails the test when the file is missing or does not parse.
+int32_t LevelOnDisk(const std::filesystem::path& file) {
+    EXPECT_TRUE(std::filesystem::exists(file)) << "no prefs.json";
+    auto json = nlohmann::json::parse(ReadText(file), nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << "prefs.json does not parse";
+    return json.is_discarded() ? -1 : json["values"]["Progression_Level"]["value"].get<int32_t>();
+}
+
+TEST_F(PreferenceStoreTest, PrefsFileExistsAndParsesAtEveryStepOfASave) {
+    std::vector<std::pair<DurableWriteStep, int32_t>> seen;
+    bool watch = false;  // from the second save on, when there is a file to watch
+    Engine::PreferenceStoreOptions watching;
+    watching.onSaveStep = [&](DurableWriteStep s) {
+        if (watch) seen.emplace_back(s, LevelOnDisk(Prefs()));
+    };
+    auto store = Open(watching);
+    store->Set("Progression_Level", int32_t{1});
+    watch = true;
+    store->Set("Progression_Level", int32_t{2});
+    EXPECT_EQ(seen, (std::vector<std::pair<DurableWriteStep, int32_t>>{
+                        {DurableWriteStep::TempWritten, 1}, {DurableWriteStep::BackupKept, 1}, {DurableWriteStep::Replaced, 2}}));
+    EXPECT_EQ(LevelOnDisk(folder / "prefs.json.bak"), 1);
+}
+
 // A crash is simulated by throwing from the step hook: the files stay exactly as the process
 // would have left them, and a new store opens them like the next launch.
 TEST_F(PreferenceStoreTest, CrashDuringSaveLeavesALoadableFile) {
@@ -162,7 +187,7 @@ TEST_F(PreferenceStoreTest, CrashDuringSaveLeavesALoadableFile) {
     };
     const Case cases[] = {
         {DurableWriteStep::TempWritten, 1},  // the old file is untouched
-        {DurableWriteStep::BackupKept, 1},   // the old file sits in the backup, the main one is gone
+        {DurableWriteStep::BackupKept, 1},   // the backup holds the old file too; the main one is untouched
         {DurableWriteStep::Replaced, 2},     // the new file is complete
     };
     for (const auto& c : cases) {
@@ -177,6 +202,7 @@ TEST_F(PreferenceStoreTest, CrashDuringSaveLeavesALoadableFile) {
         {
             Engine::PreferenceStoreOptions crashing;
             crashing.onSaveStep = [&](DurableWriteStep s) {
+                EXPECT_GE(LevelOnDisk(caseFolder / "prefs.json"), 1) << "at step " << static_cast<int>(s);
                 if (s == c.crashAfter) throw std::runtime_error("power cut");
             };
             PreferenceStore dying(app);
@@ -187,9 +213,10 @@ TEST_F(PreferenceStoreTest, CrashDuringSaveLeavesALoadableFile) {
             EXPECT_FALSE(saved);
             EXPECT_EQ(dying.Get("Progression_Level", int32_t{0}), 1) << "a failed save must not change memory";
         }
-        if (c.crashAfter == DurableWriteStep::TempWritten) {
+        if (c.crashAfter != DurableWriteStep::Replaced) {
             EXPECT_EQ(ReadText(caseFolder / "prefs.json"), oldText);
         }
+        EXPECT_EQ(LevelOnDisk(caseFolder / "prefs.json"), c.loadedNext) << "prefs.json after the crash";
 
         PreferenceStore next(app);
         next.Configure(caseFolder.Path());
@@ -213,6 +240,54 @@ TEST_F(PreferenceStoreTest, PreviousGoodFileIsKeptAsBackup) {
     store->Set("Progression_Level", int32_t{3});
     backup = nlohmann::json::parse(ReadText(folder / "prefs.json.bak"));
     EXPECT_EQ(backup["values"]["Progression_Level"]["value"], 2);
+}
+
+TEST_F(PreferenceStoreTest, MissingFileIsRestoredFromTheBackup) {
+    {
+        auto store = Open();
+        store->Set("Progression_Level", int32_t{5});
+        store->Set("Progression_Level", int32_t{6});  // the backup now holds 5
+    }
+    std::filesystem::remove(Prefs());
+    auto store = Open();
+    EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), 5);
+    EXPECT_EQ(logs.Count(Engine::LogLevel::Warning, "is missing; loaded the backup"), 1);
+    EXPECT_EQ(LevelOnDisk(Prefs()), 5);
+}
+
+TEST_F(PreferenceStoreTest, LeftOverStagedBackupIsReplaced) {
+    auto store = Open();
+    store->Set("Progression_Level", int32_t{1});
+    WriteText(folder / "prefs.json.bak.tmp", "left by a crash");
+    store->Set("Progression_Level", int32_t{2});
+    EXPECT_EQ(LevelOnDisk(folder / "prefs.json.bak"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json.bak.tmp"));
+    store->Set("Progression_Level", int32_t{3});
+    EXPECT_EQ(LevelOnDisk(folder / "prefs.json.bak"), 2) << "the backup follows every save, not only the first";
+}
+
+TEST_F(PreferenceStoreTest, SetMissingWritesOnlyAbsentKeysInOneSave) {
+    int replaced = 0;
+    Engine::PreferenceStoreOptions counting;
+    counting.onSaveStep = [&](DurableWriteStep s) { replaced += s == DurableWriteStep::Replaced; };
+    auto store = Open(counting);
+    store->Set("Settings_SoundEnabled", false);
+    replaced = 0;
+    std::vector<std::string> saved;
+    store->OnSave.Subscribe([&](std::string_view key) { saved.emplace_back(key); });
+    const Engine::PreferenceValues defaults = {
+        {"Settings_SoundEnabled", true}, {"Settings_HapticEnabled", false}, {"Progression_Level", int32_t{0}}};
+    EXPECT_EQ(store->SetMissing(defaults), (std::vector<std::string>{"Progression_Level", "Settings_HapticEnabled"}));
+    EXPECT_EQ(replaced, 1) << "one durable write for every default";
+    EXPECT_EQ(saved, (std::vector<std::string>{"Progression_Level", "Settings_HapticEnabled"}));
+    auto reopened = Open();
+    EXPECT_FALSE(reopened->Get("Settings_SoundEnabled", true)) << "a stored value is never replaced";
+    EXPECT_EQ(reopened->Get("Progression_Level", int32_t{-1}), 0);
+
+    EXPECT_TRUE(store->SetMissing(defaults).empty());
+    EXPECT_EQ(replaced, 1) << "nothing missing: nothing written";
+    EXPECT_THROW(store->SetMissing({{"Volume", std::numeric_limits<float>::infinity()}}), Engine::Error);
+    EXPECT_FALSE(store->HasKey("Volume"));
 }
 
 const char* const kCorruptFiles[] = {
@@ -290,6 +365,52 @@ TEST_F(PreferenceStoreTest, CorruptFileAndCorruptBackupGiveAnEmptyStore) {
     EXPECT_EQ(store->Count(), 0u);
     EXPECT_EQ(logs.Count(Engine::LogLevel::Warning, "empty store"), 1);
 }
+
+struct ReadOnlyCase {
+    const char* name;
+    const char* file;  ///< what prefs.json holds; nullptr: there is none
+    int32_t level;     ///< what the store reads back (0: nothing stored)
+    const char* warning;
+};
+
+class ReadOnlyFolderTest : public PreferenceStoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyFolderTest, StartsFromWhatItCanReadWithOneWarningAndKeepsChangesInMemory) {
+    const ReadOnlyCase& c = GetParam();
+    if (c.file) WriteText(Prefs(), c.file);
+    TestSupport::ReadOnlyFolder readOnly(folder.Path());
+    if (!readOnly.Ok()) GTEST_SKIP() << "this file system lets the test write into any folder";
+
+    auto store = Open();
+    EXPECT_TRUE(store->InMemoryOnly());
+    EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), c.level);
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_EQ(logs.lines[0].level, Engine::LogLevel::Warning);
+    const std::string& text = logs.lines[0].text;
+    EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+    EXPECT_NE(text.find("will not be saved this run"), std::string::npos) << text;
+
+    int saves = 0;
+    store->OnSave.Subscribe([&](std::string_view) { ++saves; });
+    EXPECT_NO_THROW(store->Set("Progression_Level", int32_t{9}));
+    EXPECT_NO_THROW(store->SetMissing({{"Settings_SoundEnabled", true}}));
+    EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), 9);
+    EXPECT_TRUE(store->Get("Settings_SoundEnabled", false));
+    EXPECT_EQ(saves, 0) << "nothing was saved";
+    EXPECT_EQ(logs.lines.size(), 1u) << "one warning for the whole run";
+    EXPECT_EQ(std::filesystem::exists(Prefs()), c.file != nullptr);
+    if (c.file) {
+        EXPECT_EQ(ReadText(Prefs()), c.file) << "the file stays as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadOnlyFolderTest,
+    ::testing::Values(ReadOnlyCase{"Damaged", "{ torn write", 0, "is unreadable (field (file): not valid JSON); left it in place"},
+                      ReadOnlyCase{"Good", R"({"version": 1, "values": {"Progression_Level": {"type": "int", "value": 4}}})", 4,
+                                   "is not writable"},
+                      ReadOnlyCase{"None", nullptr, 0, "is not writable"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreferenceStoreTest, DefaultFileExistsOnlyWithAtLeastOneKey) {
     auto store = Open();
