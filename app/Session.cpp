@@ -13,16 +13,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/BuildConfig.h"
 #include "app/ModuleSetup.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/events/EventLog.h"
 #include "engine/input/Pointer.h"
 #include "engine/input/ScriptedPointer.h"
 #include "engine/services/AnalyticsSink.h"
 #include "engine/services/Device.h"
 #include "engine/services/PreferenceStore.h"
+#include "engine/services/SdkSettings.h"
 
 namespace Orvekin::Runner {
 
@@ -86,8 +90,18 @@ void Session::Configure() {
     }
     app.GetService<AnalyticsSink>().Configure(saveDir);
     InstallModules(app);
+    ReadBuildConfigs();
     ApplyOverrides();
     app.SetSceneSource(std::make_unique<SceneFiles>(app));
+}
+
+void Session::ReadBuildConfigs() {
+    std::error_code ec;
+    fs::path workDir = fs::current_path(ec);
+    for (const fs::path& file : FindBuildConfigs(ec ? fs::path() : workDir, ExecutableDir())) {
+        app_->GetService<SdkSettings>().Configure(file);  // a bad file is a data error naming it
+        Log::Info(Format("Build settings read from \"{0}\"", file.string()));
+    }
 }
 
 void Session::ApplyOverrides() {

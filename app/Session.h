@@ -26,6 +26,7 @@ public:
 
 private:
     void Configure();
+    void ReadBuildConfigs();
     void ApplyOverrides();
     void StartScript();
     bool StepHeadless();

@@ -23,7 +23,8 @@ bool SdkFacade::SettingUsable(SecretCheck check, std::string_view setting, std::
             : Format("the build setting {0} (\"{1}\", {2} characters) is not {3}", setting, MaskSecret(value),
                      value.size(), form);
     app_.Logs().Write(LogLevel::Warning,
-                      Format("{0} SDK not started: {1}; set the CMake cache variable {2} or \"{3}\" in build-config.json",
+                      Format("{0} SDK not started: {1}; set the CMake cache variable {2} or \"{3}\" in build-config.json "
+                             "(beside the program or in the working folder)",
                              displayName_, problem, cmakeVariable, jsonField));
     SdkRecord record{sdk_, "skipped"};
     record.config["setting"] = setting;

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/TempResources.h"
 
@@ -21,9 +24,11 @@ struct RunResult {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-RunResult RunOrvekin(const std::string& args, const fs::path& workDir) {
+/// Runs `binary` with `args` from the working folder `workDir`.
+RunResult RunOrvekin(const std::string& args, const fs::path& workDir, const fs::path& binary = ORVEKIN_BINARY) {
     fs::path err = workDir / "stderr.txt";
-    std::string cmd = Quote(ORVEKIN_BINARY) + " " + args + " 2>" + Quote(err.string()) + " >/dev/null";
+    std::string cmd = "cd " + Quote(workDir.string()) + " && " + Quote(binary.string()) + " " + args + " 2>" + Quote(err.string()) +
+                      " >/dev/null";
     int status = std::system(cmd.c_str());
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -122,6 +127,60 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenSettingsRun{"Settings/GeneralSettings.json",
                                         R"({"type": "Orvekin.Settings.BonusSettings", "bonuses": []})",
                                         "type Orvekin.Settings.GeneralSettings is expected"}));
+
+// A published build's SDK secrets, read from build-config.json beside the binary or in the
+// working folder; logs and events show them masked.
+const std::string kToken = "a1b2c3d4e5f6";
+const std::string kKey = "Ab-_" + std::string(40, 'x') + std::string(40, '7') + "Zz";
+
+/// The `sdk` events of a run, by sdk name.
+std::map<std::string, nlohmann::json> SdkEvents(const fs::path& events) {
+    std::map<std::string, nlohmann::json> out;
+    std::ifstream in(events);
+    for (std::string line; std::getline(in, line);) {
+        auto e = nlohmann::json::parse(line);
+        if (e["kind"] == "sdk") out[e["sdk"]] = e;
+    }
+    return out;
+}
+
+TEST(RunnerProcessTest, BuildConfigIsReadBesideTheBinaryAndInTheWorkingFolder) {
+    TestSupport::TempResources dir;
+    fs::path binDir = dir.Root() / "bin";
+    fs::path work = dir.Root() / "work";
+    fs::create_directories(binDir);
+    fs::create_directories(work);
+    std::error_code ec;
+    fs::create_hard_link(ORVEKIN_BINARY, binDir / "orvekin", ec);  // the binary finds its folder from its own path
+    if (ec) fs::copy_file(ORVEKIN_BINARY, binDir / "orvekin");
+    dir.Write("bin/build-config.json", R"({"attributionAppToken": ")" + kToken + R"(", "adSdkKey": "too-short"})");
+    dir.Write("work/build-config.json", R"({"adSdkKey": ")" + kKey + "\"}");
+
+    fs::path events = dir.Root() / "e.jsonl";
+    RunResult r = RunOrvekin("--headless --frames 3 --resources " + Quote((fs::path(ORVEKIN_SOURCE_DIR) / "resources").string()) +
+                                 " --events " + Quote(events.string()) + " --save-dir " + Quote((dir.Root() / "save").string()),
+                             work, binDir / "orvekin");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    auto sdks = SdkEvents(events);
+    EXPECT_EQ(sdks["attribution"]["step"], "start") << "the token came from beside the binary";
+    EXPECT_EQ(sdks["attribution"]["config"]["app_token"], "a1b2…");
+    EXPECT_EQ(sdks["ad_mediation"]["step"], "start") << "the working folder's key replaced the binary folder's";
+    EXPECT_EQ(sdks["ad_mediation"]["config"]["sdk_key"], "Ab-_…");
+    const std::string all = Slurp(events) + r.stderrText;
+    EXPECT_EQ(all.find(kToken), std::string::npos) << "a secret shown whole";
+    EXPECT_EQ(all.find(kKey), std::string::npos) << "a secret shown whole";
+    EXPECT_NE(all.find("Build settings read from \\\"" + (work / "build-config.json").string()), std::string::npos);
+}
+
+TEST(RunnerProcessTest, BadBuildConfigInTheWorkingFolderExitsThreeNamingIt) {
+    TestSupport::TempResources dir;
+    dir.Write("build-config.json", R"({"attributionAppToken": 12})");
+    RunResult r = RunOrvekin("--headless --frames 3 --save-dir " + Quote((dir.Root() / "save").string()), dir.Root());
+    EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+    EXPECT_NE(r.stderrText.find((dir.Root() / "build-config.json").string()), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("\"attributionAppToken\""), std::string::npos) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
 
 TEST(RunnerProcessTest, SameFlagsSeedAndScriptGiveTheSameEventsFile) {
     TestSupport::TempResources dir;
