@@ -7,6 +7,7 @@
 #include "engine/assets/ObjectBuilder.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Format.h"
 #include "engine/registry/SpriteField.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
@@ -74,6 +75,44 @@ void ReadReferenceInto(Owner& owner, const nlohmann::json& j, LoadContext& ctx, 
     });
 }
 
+// Runs `work(component, place)` once the file's fields are all read (and its references resolved).
+template <class T, class Work>
+void AfterFields(T& component, LoadContext& ctx, Work work) {
+    Ref<T> self(&component);
+    DataPlace place = ctx.place;
+    ctx.Defer([self, place, work] {
+        if (self) work(*self, place);
+    });
+}
+
+// "border": 24 (every side) or [left, bottom, right, top], in pixels of the sprite; it must fit
+// the sprite, checked once every field is read since "border" comes before "sprite".
+void ReadBorder(UiImage& image, const nlohmann::json& j, LoadContext& ctx) {
+    SpriteBorder b;
+    if (j.is_number()) {
+        float side = detail::ReadFloat(j, ctx);
+        b = {side, side, side, side};
+    } else {
+        auto f = detail::ReadFloats(j, 4, ctx, "a number of pixels or [left, bottom, right, top]");
+        b = {f[0], f[1], f[2], f[3]};
+    }
+    try {
+        image.SetBorder(b);
+    } catch (const Error& e) {
+        ctx.Fail(e.what());
+    }
+    AfterFields(image, ctx, [](UiImage& self, const DataPlace& place) {
+        const ImageRegion& sprite = self.SpriteRegion();
+        if (!sprite) return;  // a border without a sprite waits for one set in code
+        const SpriteBorder& s = self.Border();
+        const int w = sprite.PixelWidth(), h = sprite.PixelHeight();
+        if (s.left + s.right > static_cast<float>(w) || s.bottom + s.top > static_cast<float>(h))
+            place.Fail(Format("[left {0}, bottom {1}, right {2}, top {3}] does not fit sprite '{4}' of {5} x {6} pixels: "
+                              "left + right must be at most its width, bottom + top at most its height",
+                              s.left, s.bottom, s.right, s.top, sprite.Describe(), w, h));
+    });
+}
+
 template <class T>
 void SelectableFields(TypeBuilder<T>& t) {
     t.template Setter<bool>("interactable", [](T& s, bool on) { s.SetInteractable(on); });
@@ -110,8 +149,12 @@ void RegisterUiTypes() {
         .Setter<float>("fillAmount", [](UiImage& i, float a) { i.SetFillAmount(a); })
         .Setter<int>("fillOrigin", [](UiImage& i, int o) { i.SetFillOrigin(o); })
         .Setter<bool>("fillClockwise", [](UiImage& i, bool on) { i.SetFillClockwise(on); })
-        .Setter<bool>("nativeSize", [](UiImage& i, bool on) {
-            if (on) i.SetNativeSize();
+        .Reader("border", ReadBorder)
+        .Reader("nativeSize", [](UiImage& i, const nlohmann::json& j, LoadContext& ctx) {
+            bool on = false;
+            FieldCodec<bool>::Read(on, j, ctx);
+            // Fields are read in name order, "nativeSize" before "sprite": size it once all are set.
+            if (on) AfterFields(i, ctx, [](UiImage& self, const DataPlace&) { self.SetNativeSize(); });
         });
     RegisterComponent<TextLabel>("Engine.TextLabel")
         .Setter<std::string>("text", [](TextLabel& l, std::string s) { l.SetText(std::move(s)); })

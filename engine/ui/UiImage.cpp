@@ -1,5 +1,6 @@
-// UiImage geometry: a quad, a quad cut by a linear fill, or a fan cut by a radial fill
-// (boundary points of the rectangle swept from the origin side, corners included).
+// UiImage geometry: a quad or nine slices (corners kept, edges and centre stretched), cut by a
+// linear fill, or a fan cut by a radial fill (boundary points of the rectangle swept from the
+// origin side, corners included).
 #include "engine/ui/UiImage.h"
 
 #include <algorithm>
@@ -53,6 +54,30 @@ UiRect UiImage::DrawnRect() const {
     return r;
 }
 
+namespace {
+
+// Appends the part of the quad `pMin`..`pMax` (texture corners `uvMin` top-left, `uvMax`
+// bottom-right) that lies inside `keepMin`..`keepMax`, its texture cut at the same place.
+void AddClippedQuad(UiMesh& mesh, Vec2 pMin, Vec2 pMax, Vec2 uvMin, Vec2 uvMax, Vec2 keepMin, Vec2 keepMax, Rgba color) {
+    Vec2 min{std::max(pMin.x, keepMin.x), std::max(pMin.y, keepMin.y)};
+    Vec2 max{std::min(pMax.x, keepMax.x), std::min(pMax.y, keepMax.y)};
+    if (max.x <= min.x || max.y <= min.y) return;
+    auto u = [&](float x) { return uvMin.x + (uvMax.x - uvMin.x) * (x - pMin.x) / (pMax.x - pMin.x); };
+    auto v = [&](float y) { return uvMax.y + (uvMin.y - uvMax.y) * (y - pMin.y) / (pMax.y - pMin.y); };  // y up, v down
+    mesh.AddQuad(min, max, {u(min.x), v(max.y)}, {u(max.x), v(min.y)}, color);
+}
+
+}  // namespace
+
+void UiImage::SetBorder(const SpriteBorder& b) {
+    for (float side : {b.left, b.bottom, b.right, b.top})
+        if (!std::isfinite(side) || side < 0)
+            throw Error(ErrorKind::OutOfRange,
+                        Format("Border [{0}, {1}, {2}, {3}] of '{4}' is out of range: sides are pixels of the sprite, 0 or more",
+                               b.left, b.bottom, b.right, b.top, object_ ? GetObject().Path() : std::string()));
+    border_ = b;
+}
+
 void UiImage::BuildGeometry(UiBuildContext& ctx, UiMesh& mesh) {
     Vec2 uv0{0, 0}, uv1{1, 1};
     if (sprite_) {
@@ -64,42 +89,55 @@ void UiImage::BuildGeometry(UiBuildContext& ctx, UiMesh& mesh) {
         mesh.texture = ctx.ui.WhiteTexture(white);
         uv0 = uv1 = white;
     }
-    UiRect r = DrawnRect();
+    const bool sliced = IsSliced();
+    UiRect r = sliced ? Rect().Rect() : DrawnRect();
     if (r.width <= 0 || r.height <= 0) return;
     const float amount = fillMethod_ == FillMethod::None ? 1.0f : fillAmount_;
     if (amount <= 0) return;
-
-    Vec2 min = r.Min(), max = r.Max();
-    Vec2 uvMin = uv0, uvMax = uv1;  // uv y grows downwards: uvMin.y is the top edge
-    switch (fillMethod_) {
-        case FillMethod::None:
-            break;
-        case FillMethod::Horizontal:
-            if (fillOrigin_ == 0) {
-                max.x = min.x + r.width * amount;
-                uvMax.x = uv0.x + (uv1.x - uv0.x) * amount;
-            } else {
-                min.x = max.x - r.width * amount;
-                uvMin.x = uv1.x - (uv1.x - uv0.x) * amount;
-            }
-            break;
-        case FillMethod::Vertical:
-            if (fillOrigin_ == 0) {
-                max.y = min.y + r.height * amount;
-                uvMin.y = uv1.y - (uv1.y - uv0.y) * amount;
-            } else {
-                min.y = max.y - r.height * amount;
-                uvMax.y = uv0.y + (uv1.y - uv0.y) * amount;
-            }
-            break;
-        case FillMethod::Radial:
-            if (amount < 1) {
-                AddRadial(mesh, r, uv0, uv1, color_);
-                return;
-            }
-            break;
+    if (fillMethod_ == FillMethod::Radial && amount < 1) {
+        AddRadial(mesh, r, uv0, uv1, color_);
+        return;
     }
-    mesh.AddQuad(min, max, uvMin, uvMax, color_);
+
+    // The part a linear fill keeps; the geometry and its texture are cut there.
+    Vec2 keepMin = r.Min(), keepMax = r.Max();
+    if (fillMethod_ == FillMethod::Horizontal) {
+        if (fillOrigin_ == 0) keepMax.x = keepMin.x + r.width * amount;
+        else keepMin.x = keepMax.x - r.width * amount;
+    } else if (fillMethod_ == FillMethod::Vertical) {
+        if (fillOrigin_ == 0) keepMax.y = keepMin.y + r.height * amount;
+        else keepMin.y = keepMax.y - r.height * amount;
+    }
+    if (sliced) AddSliced(mesh, r, uv0, uv1, keepMin, keepMax);
+    else AddClippedQuad(mesh, r.Min(), r.Max(), uv0, uv1, keepMin, keepMax, color_);
+}
+
+void UiImage::AddSliced(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Vec2 keepMin, Vec2 keepMax) const {
+    // Sides in canvas units (one per sprite pixel); when the rectangle is narrower than two
+    // sides, both shrink in proportion so they meet and nothing overlaps.
+    float left = border_.left, right = border_.right, bottom = border_.bottom, top = border_.top;
+    if (left + right > r.width) {
+        float k = r.width / (left + right);
+        left *= k;
+        right *= k;
+    }
+    if (bottom + top > r.height) {
+        float k = r.height / (bottom + top);
+        bottom *= k;
+        top *= k;
+    }
+    // Texture steps per sprite pixel, so the sides sample exactly their own pixels.
+    const float du = (uv1.x - uv0.x) / static_cast<float>(sprite_.PixelWidth());
+    const float dv = (uv1.y - uv0.y) / static_cast<float>(sprite_.PixelHeight());
+    const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
+    const float us[4] = {uv0.x, uv0.x + border_.left * du, uv1.x - border_.right * du, uv1.x};
+    const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};
+    const float vs[4] = {uv1.y, uv1.y - border_.bottom * dv, uv0.y + border_.top * dv, uv0.y};  // v runs down
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                AddClippedQuad(mesh, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j]}, keepMin,
+                               keepMax, color_);
 }
 
 void UiImage::AddRadial(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Rgba color) const {

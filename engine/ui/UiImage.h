@@ -20,6 +20,13 @@ enum class FillMethod : uint8_t {
     Radial,      ///< a full turn about the centre; origin 0 bottom, 1 right, 2 top, 3 left
 };
 
+/// The edges of a sprite kept at their size when it is stretched (nine-slicing), in sprite pixels.
+struct SpriteBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool IsZero() const { return left == 0 && bottom == 0 && right == 0 && top == 0; }
+    bool operator==(const SpriteBorder&) const = default;
+};
+
 /// A picture on the canvas.
 class UiImage : public UiGraphic {
 public:
@@ -37,6 +44,15 @@ public:
     /// Resizes the rectangle to the sprite's (or its region's) size in pixels (one canvas unit per pixel).
     void SetNativeSize();
 
+    /// Nine-slicing: the corners keep their size (one canvas unit per sprite pixel), the edges
+    /// stretch along their length and the centre both ways. Zero (the default) stretches the whole
+    /// sprite. Ignored without a sprite and by radial fills; `PreserveAspect` does not apply to a
+    /// sliced image. Negative or non-finite sides are an OutOfRange error naming the object.
+    const SpriteBorder& Border() const { return border_; }
+    void SetBorder(const SpriteBorder& border);
+    /// True when the image is drawn nine-sliced.
+    bool IsSliced() const { return sprite_ && !border_.IsZero() && fillMethod_ != FillMethod::Radial; }
+
     FillMethod Fill() const { return fillMethod_; }
     void SetFill(FillMethod m) { fillMethod_ = m; }
     /// Share drawn, 0..1 (clamped).
@@ -53,9 +69,11 @@ public:
 
 private:
     UiRect DrawnRect() const;
+    void AddSliced(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Vec2 keepMin, Vec2 keepMax) const;
     void AddRadial(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Rgba color) const;
 
     ImageRegion sprite_;
+    SpriteBorder border_;
     bool preserveAspect_ = false;
     FillMethod fillMethod_ = FillMethod::None;
     float fillAmount_ = 1;

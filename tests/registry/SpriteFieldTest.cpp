@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/registry/EngineTypes.h"
 #include "engine/render/SpriteSheet.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
 
 using namespace Engine;
@@ -50,11 +51,18 @@ protected:
 
     /// Loads a scene of one image object per sprite reference ("Icon0", "Icon1", …).
     void LoadIcons(const std::vector<nlohmann::json>& sprites) {
+        std::vector<nlohmann::json> images;
+        for (const auto& sprite : sprites) images.push_back({{"sprite", sprite}});
+        LoadImages(images);
+    }
+    /// Loads a scene of one image object per set of UiImage fields.
+    void LoadImages(const std::vector<nlohmann::json>& images) {
         nlohmann::json objects = nlohmann::json::array();
-        for (size_t i = 0; i < sprites.size(); ++i)
-            objects.push_back({{"name", "Icon" + std::to_string(i)},
-                               {"rect", {{"sizeDelta", {64, 64}}}},
-                               {"components", {{{"type", "Engine.UiImage"}, {"sprite", sprites[i]}}}}});
+        for (size_t i = 0; i < images.size(); ++i) {
+            nlohmann::json component = images[i];
+            component["type"] = "Engine.UiImage";
+            objects.push_back({{"name", "Icon" + std::to_string(i)}, {"rect", {{"sizeDelta", {64, 64}}}}, {"components", {component}}});
+        }
         Write("scenes/Icons.json", nlohmann::json{{"name", "Icons"}, {"objects", objects}}.dump());
         app_.reset();  // one App at a time: the asset loaders work for the current one
         app_ = std::make_unique<App>();
@@ -64,15 +72,15 @@ protected:
     }
     UiImage& Icon(int i) { return *app_->ActiveScene().Find("Icon" + std::to_string(i))->GetComponent<UiImage>(); }
 
-    /// The message of the data error loading `sprite` raises.
-    std::string LoadError(const nlohmann::json& sprite) {
+    /// The message of the data error loading one image with `fields` raises.
+    std::string LoadError(const nlohmann::json& fields) {
         try {
-            LoadIcons({sprite});
+            LoadImages({fields});
         } catch (const Error& e) {
             EXPECT_EQ(e.Kind(), ErrorKind::Data);
             return e.what();
         }
-        ADD_FAILURE() << "expected a data error for " << sprite.dump();
+        ADD_FAILURE() << "expected a data error for " << fields.dump();
         return {};
     }
 
@@ -113,9 +121,44 @@ TEST_F(SpriteFieldTest, WrongReferencesNameTheFileObjectFieldSheetAndRegion) {
     };
     for (const BadReference& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string message = LoadError(c.sprite);
+        std::string message = LoadError({{"sprite", c.sprite}});
         for (const std::string& at : {std::string("scenes/Icons.json"), std::string("object 'Icon0'"),
                                       std::string("component 'Engine.UiImage'"), std::string("field 'sprite'")})
+            EXPECT_NE(message.find(at), std::string::npos) << message;
+        for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
+    }
+}
+
+TEST_F(SpriteFieldTest, BorderAndNativeSizeApplyWhateverTheFieldOrder) {
+    // "border" and "nativeSize" sort before "sprite" in a file; both still see the sprite.
+    LoadImages({{{"sprite", "sprites/Icons#star"}, {"border", 8}, {"nativeSize", true}},
+                {{"sprite", "sprites/Plain.png"}, {"border", {1, 0, 3, 2}}},
+                {{"border", 500}}});
+    EXPECT_EQ(Icon(0).Border(), (SpriteBorder{8, 8, 8, 8}));
+    EXPECT_TRUE(Icon(0).IsSliced());
+    EXPECT_EQ(RectOf(Icon(0).GetObject()).Size(), Vec2(32, 32)) << "native size of the region, not the sheet";
+    EXPECT_EQ(Icon(1).Border(), (SpriteBorder{1, 0, 3, 2}));
+    EXPECT_FALSE(Icon(2).IsSliced()) << "a border without a sprite waits for one";
+}
+
+TEST_F(SpriteFieldTest, BadBordersNameTheFileObjectAndField) {
+    struct BadBorder {
+        const char* name;
+        nlohmann::json fields;
+        std::vector<std::string> mentions;
+    };
+    const BadBorder cases[] = {
+        {"wider than the region", {{"sprite", "sprites/Icons#skull"}, {"border", {20, 0, 20, 0}}},
+         {"does not fit", "sprites/Icons#skull", "32 x 32"}},
+        {"taller than the image", {{"sprite", "sprites/Plain.png"}, {"border", {0, 2, 0, 3}}}, {"does not fit", "8 x 4"}},
+        {"negative", {{"sprite", "sprites/Icons#skull"}, {"border", -2}}, {"out of range"}},
+        {"three sides", {{"sprite", "sprites/Icons#skull"}, {"border", {1, 2, 3}}}, {"[left, bottom, right, top]"}},
+        {"text", {{"sprite", "sprites/Icons#skull"}, {"border", "wide"}}, {"a number"}},
+    };
+    for (const BadBorder& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message = LoadError(c.fields);
+        for (const char* at : {"scenes/Icons.json", "object 'Icon0'", "component 'Engine.UiImage'", "field 'border'"})
             EXPECT_NE(message.find(at), std::string::npos) << message;
         for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
     }

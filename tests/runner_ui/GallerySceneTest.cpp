@@ -40,6 +40,29 @@ TEST(GallerySceneTest, LoadsAnImageForEveryFillModeWithItsSprite) {
     EXPECT_EQ(g.logs.Count(LogLevel::Warning), 0);
 }
 
+TEST(GallerySceneTest, IconTrayIsANineSlicedPanelWithEightIconsOfOneSheetInOneDraw) {
+    GalleryScene g;
+    auto* tray = g.Find("Canvas/Panel/IconTray").GetComponent<UiImage>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->IsSliced());
+    EXPECT_EQ(tray->Border(), (SpriteBorder{32, 32, 32, 32}));
+    const Image* sheet = nullptr;
+    for (Object* icon : g.Find("Canvas/Panel/IconTray").Children()) {
+        const ImageRegion& region = icon->GetComponent<UiImage>()->SpriteRegion();
+        EXPECT_EQ(region.name.rfind("sprites/gallery/Icons#", 0), 0u) << icon->Name();
+        EXPECT_EQ(region.PixelWidth(), 64) << icon->Name();
+        if (!sheet) sheet = region.image.get();
+        EXPECT_EQ(region.image.get(), sheet) << icon->Name();
+    }
+    ASSERT_NE(sheet, nullptr);
+    int draws = 0;
+    uint32_t indices = 0;
+    for (const UiDrawCommand& c : g.app.GetService<UiService>().BuildDrawList().commands)
+        if (c.texture == sheet) ++draws, indices += c.indexCount;
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(indices, 8u * 6);
+}
+
 struct ScreenCase {
     int width, height;
 };

@@ -1,5 +1,6 @@
 // Image geometry: fill methods and amounts, preserve aspect, native size.
 #include <cmath>
+#include <limits>
 
 #include <stb_image_write.h>
 
@@ -199,4 +200,153 @@ TEST_F(UiTest, SheetRegionGivesNativeSizeAndFillsCutInsideTheRegion) {
     EXPECT_FLOAT_EQ(uvMax.x, 0.7f);   // half of the 80-pixel region
     EXPECT_FLOAT_EQ(uvMin.y, 0.5f);
     EXPECT_FLOAT_EQ(uvMax.y, 0.9f);
+}
+
+namespace {
+
+// A 96-pixel sprite in a 192 × 96 sheet (right half), sliced with 32 pixels on the left and
+// bottom, 16 on the right and 24 on the top.
+struct SlicedPanel {
+    std::shared_ptr<Image> sheet = std::make_shared<Image>();
+    ImageRegion region;
+    SpriteBorder border{32, 32, 16, 24};
+    SlicedPanel() {
+        sheet->width = 192;
+        sheet->height = 96;
+        sheet->pixels.assign(192 * 96 * 4, 255);
+        region = {sheet, 96, 0, 96, 96, "sheet#panel"};
+    }
+};
+
+// The quad of `mesh` whose lower-left vertex is nearest `p`: its position and uv corners.
+struct Quad {
+    Vec2 min, max, uvTopLeft, uvBottomRight;
+};
+Quad QuadAt(const UiMesh& mesh, Vec2 p) {
+    size_t best = 0;
+    float bestDistance = 1e30f;
+    for (size_t q = 0; q + 3 < mesh.vertices.size(); q += 4) {
+        float d = (mesh.vertices[q].position - p).SqrLength();
+        if (d < bestDistance) bestDistance = d, best = q;
+    }
+    const auto& v = mesh.vertices;
+    return {v[best].position, v[best + 2].position, v[best + 1].uv, v[best + 3].uv};
+}
+
+// A canvas with one image of the sliced panel, centred.
+class NineSliceTest : public UiTest {
+protected:
+    UiImage& Sliced(const char* name, Vec2 size) {
+        Canvas& canvas = MakeCanvas();
+        auto& img = Centered(name, canvas.GetObject(), {0, 0}, size).AddComponent<UiImage>();
+        img.SetSprite(panel.region);
+        img.SetBorder(panel.border);
+        return img;
+    }
+    SlicedPanel panel;
+};
+
+}  // namespace
+
+TEST_F(NineSliceTest, CornersKeepTheirPixelSizeAtEverySize) {
+    UiImage& img = Sliced("Panel", {96, 96});
+    Object& o = img.GetObject();
+    ASSERT_TRUE(img.IsSliced());
+    UiBuildContext ctx{ui(), 1};
+    for (Vec2 size : {Vec2{96, 96}, Vec2{300, 120}, Vec2{800, 500}}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        RectOf(o).SetSizeDelta(size);
+        UiMesh mesh;
+        img.BuildGeometry(ctx, mesh);
+        EXPECT_EQ(mesh.vertices.size(), 9u * 4);
+        const Vec2 lo = size * -0.5f, hi = size * 0.5f;
+        // Lower-left corner: 32 × 32 units showing the sprite's lower-left 32 × 32 pixels.
+        Quad ll = QuadAt(mesh, lo);
+        EXPECT_EQ(ll.min, lo);
+        EXPECT_EQ(ll.max, lo + Vec2(32, 32));
+        EXPECT_FLOAT_EQ(ll.uvTopLeft.x, 0.5f);
+        EXPECT_FLOAT_EQ(ll.uvTopLeft.y, 64.0f / 96);
+        EXPECT_FLOAT_EQ(ll.uvBottomRight.x, 0.5f + 32.0f / 192);
+        EXPECT_FLOAT_EQ(ll.uvBottomRight.y, 1.0f);
+        // Upper-right corner: 16 × 24 units, the sprite's upper-right pixels.
+        Quad ur = QuadAt(mesh, {hi.x - 16, hi.y - 24});
+        EXPECT_EQ(ur.min, Vec2(hi.x - 16, hi.y - 24));
+        EXPECT_EQ(ur.max, hi);
+        EXPECT_FLOAT_EQ(ur.uvTopLeft.x, 1.0f - 16.0f / 192);
+        EXPECT_FLOAT_EQ(ur.uvTopLeft.y, 0.0f);
+        EXPECT_FLOAT_EQ(ur.uvBottomRight.x, 1.0f);
+        EXPECT_FLOAT_EQ(ur.uvBottomRight.y, 24.0f / 96);
+        // The centre stretches over what is left and samples the sprite's middle.
+        Quad centre = QuadAt(mesh, lo + Vec2(32, 32));
+        EXPECT_EQ(centre.max, hi - Vec2(16, 24));
+        EXPECT_FLOAT_EQ(centre.uvTopLeft.y, 24.0f / 96);
+        EXPECT_NEAR(Measure(mesh).area, size.x * size.y, 0.5f);
+    }
+}
+
+TEST_F(NineSliceTest, SmallerThanItsBorderShrinksTheSidesUntilTheyMeet) {
+    UiImage& img = Sliced("Panel", {24, 28});  // the sides need 48 × 56
+    UiBuildContext ctx{ui(), 1};
+    UiMesh mesh;
+    img.BuildGeometry(ctx, mesh);
+    EXPECT_EQ(mesh.vertices.size(), 4u * 4) << "only the corners are left";
+    Quad ll = QuadAt(mesh, {-12, -14});
+    EXPECT_EQ(ll.max, Vec2(-12 + 24 * 32.0f / 48, -14 + 28 * 32.0f / 56));
+    EXPECT_NEAR(Measure(mesh).area, 24 * 28, 0.01f);
+}
+
+TEST_F(NineSliceTest, UnderALinearFillShowsTheCutPartOfTheWholePanel) {
+    UiImage& img = Sliced("Bar", {400, 100});
+    UiBuildContext ctx{ui(), 1};
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        int quads;
+    };
+    // 0.5 of 400 cuts the centre column at x = 0; 0.05 of 400 (20) cuts the left column; 0.9 of
+    // the 100-unit height from the top cuts the bottom row at y = -40.
+    for (Case c : {Case{FillMethod::Horizontal, 0, 0.5f, 6}, Case{FillMethod::Horizontal, 0, 0.05f, 3},
+                   Case{FillMethod::Horizontal, 1, 0.5f, 6}, Case{FillMethod::Vertical, 1, 0.9f, 9}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << "/" << c.origin << " at " << c.amount);
+        img.SetFill(c.method);
+        img.SetFillOrigin(c.origin);
+        img.SetFillAmount(c.amount);
+        UiMesh mesh;
+        img.BuildGeometry(ctx, mesh);
+        EXPECT_EQ(mesh.vertices.size(), static_cast<size_t>(c.quads) * 4);
+        EXPECT_NEAR(Measure(mesh).area, 400 * 100 * c.amount, 0.5f);
+    }
+    // The left half: the cut at x = 0 lies in the centre column, whose texture runs from pixel 32
+    // to pixel 80 of the sprite over x = -168 … 184; x = 0 is 168 / 352 of the way.
+    img.SetFill(FillMethod::Horizontal);
+    img.SetFillOrigin(0);
+    img.SetFillAmount(0.5f);
+    UiMesh mesh;
+    img.BuildGeometry(ctx, mesh);
+    float cutU = 0;
+    for (const auto& v : mesh.vertices)
+        if (v.position.x == 0) cutU = v.uv.x;
+    EXPECT_NEAR(cutU, (96 + 32 + 48 * 168.0f / 352) / 192, 1e-5f);
+}
+
+TEST_F(NineSliceTest, BorderIsIgnoredByRadialFillsAndWithoutASpriteAndRefusesNegativeSides) {
+    UiImage& img = Sliced("Dial", {100, 100});
+    img.SetSprite(std::shared_ptr<Image>());
+    img.SetBorder({10, 10, 10, 10});
+    EXPECT_FALSE(img.IsSliced()) << "no sprite";
+    img.SetSprite(panel.region);
+    EXPECT_TRUE(img.IsSliced());
+    img.SetFill(FillMethod::Radial);
+    EXPECT_FALSE(img.IsSliced()) << "a radial fill sweeps the whole sprite";
+    for (SpriteBorder bad : {SpriteBorder{-1, 0, 0, 0}, SpriteBorder{0, 0, 0, std::nanf("")}, SpriteBorder{0, std::numeric_limits<float>::infinity(), 0, 0}}) {
+        try {
+            img.SetBorder(bad);
+            ADD_FAILURE() << "expected an error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::OutOfRange);
+            EXPECT_NE(std::string(e.what()).find("Canvas/Dial"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(img.Border(), (SpriteBorder{10, 10, 10, 10})) << "a refused border changes nothing";
 }
