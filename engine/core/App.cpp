@@ -205,6 +205,7 @@ void App::Step(float rawDelta, float realDelta) {
     RunPhase(Phase::Tweens);
     RunPhase(Phase::Navigation);
     RunTick(postUpdate_, true, clock_.delta);
+    RunPhase(Phase::AfterPostUpdate);
     RunPhase(Phase::Render);
     routines_.ResumeEndOfFrame(*this);
     RunPhase(Phase::EndOfFrame);

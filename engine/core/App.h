@@ -20,7 +20,9 @@
 namespace Engine {
 
 /// Phases that engine services hook into, in frame order (see App::Step).
-enum class Phase { Input, BeforeStart, Tweens, Navigation, Render, EndOfFrame };
+/// AfterPostUpdate comes once every OnPostUpdate (animators among them) is done and before Render:
+/// objects that follow posed bodies move there.
+enum class Phase { Input, BeforeStart, Tweens, Navigation, AfterPostUpdate, Render, EndOfFrame };
 
 /// Base of engine services owned by the App (tweens, physics, navigation, renderer, …).
 class Service {
@@ -218,7 +220,7 @@ private:
     }
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<size_t> serviceOrder_;  // creation order, for destruction newest first
-    std::vector<std::function<void()>> phaseHooks_[6];
+    std::vector<std::function<void()>> phaseHooks_[static_cast<size_t>(Phase::EndOfFrame) + 1];
 
     std::unique_ptr<SceneSource> sceneSource_;
     std::unique_ptr<Scene> activeScene_;

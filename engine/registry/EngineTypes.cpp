@@ -23,6 +23,7 @@
 #include "engine/registry/UiTypes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
+#include "engine/render/HumanoidAttachment.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
@@ -68,6 +69,13 @@ void RegisterRender() {
         .Field("tint", &MeshRenderer::tint)
         .Field("partTints", &MeshRenderer::partTints);
     RegisterComponent<Outline>("Engine.Outline").Field("color", &Outline::color).Field("width", &Outline::width);
+    RegisterEnum<AttachPart>("Engine.AttachPart", {{"Head", AttachPart::Head}, {"Chest", AttachPart::Chest}, {"Hips", AttachPart::Hips},
+                                                   {"LeftHand", AttachPart::LeftHand}, {"RightHand", AttachPart::RightHand},
+                                                   {"LeftFoot", AttachPart::LeftFoot}, {"RightFoot", AttachPart::RightFoot}});
+    RegisterComponent<HumanoidAttachment>("Engine.HumanoidAttachment")
+        .Field("part", &HumanoidAttachment::part)
+        .Field("offset", &HumanoidAttachment::offset)
+        .Field("rotation", &HumanoidAttachment::rotation);
     RegisterComponent<DirectionalLight>("Engine.DirectionalLight")
         .Field("color", &DirectionalLight::color)
         .Field("intensity", &DirectionalLight::intensity);

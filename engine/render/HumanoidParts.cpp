@@ -23,13 +23,16 @@ MeshData BuildHumanoidPartMesh(MeshKind primitive, HumanoidDetail detail) {
     }
 }
 
+Vec3 HumanoidPartPoint(HumanoidPart part, const HumanoidPose& pose, Vec3 fromJoint) {
+    const PartPose& p = pose[part];
+    return HumanoidRig::RestJoint(part) + p.offset - Vec3{0, pose.bodyDrop, 0} + p.rotation * fromJoint;
+}
+
 Mat4 HumanoidPartMatrix(HumanoidPart part, const HumanoidPose& pose) {
     PartBox box = HumanoidRig::RestBox(part);
-    const PartPose& p = pose[part];
     // The capsule primitive is two units tall, so its y scale is half the part's height.
     Vec3 scale = HumanoidPartMesh(part) == MeshKind::Capsule ? Vec3{box.size.x, box.size.y * 0.5f, box.size.z} : box.size;
-    Vec3 joint = HumanoidRig::RestJoint(part) + p.offset - Vec3{0, pose.bodyDrop, 0};
-    return Mat4::TRS(joint + p.rotation * box.centre, p.rotation, scale);
+    return Mat4::TRS(HumanoidPartPoint(part, pose, box.centre), pose[part].rotation, scale);
 }
 
 }  // namespace Engine

@@ -23,6 +23,10 @@ inline constexpr float kHumanoidFarPixels = 48;
 /// head of 8 × 4 and limbs with pointed ends.
 MeshData BuildHumanoidPartMesh(MeshKind primitive, HumanoidDetail detail = HumanoidDetail::Near);
 
+/// Where a point given relative to a part's joint in its rest orientation is in a pose, in the
+/// unit's local space (turned with the part, moved by its offset, lowered by the body drop).
+Vec3 HumanoidPartPoint(HumanoidPart part, const HumanoidPose& pose, Vec3 fromJoint);
+
 /// Part-to-unit matrix of a part in a pose (multiply by the unit's model matrix for world): the
 /// primitive fills the rig's rest box, turned about the joint and moved by the pose's offset.
 Mat4 HumanoidPartMatrix(HumanoidPart part, const HumanoidPose& pose);

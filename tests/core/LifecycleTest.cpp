@@ -292,6 +292,19 @@ TEST_F(LifecycleTest, PauseReachesComponentsOnActiveObjects) {
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"A.OnPause(true)"}));
 }
 
+TEST_F(LifecycleTest, PhaseHooksRunInFrameOrderAroundTheComponentPasses) {
+    const std::pair<Phase, const char*> phases[] = {
+        {Phase::EndOfFrame, "EndOfFrame"}, {Phase::Render, "Render"},         {Phase::AfterPostUpdate, "AfterPostUpdate"},
+        {Phase::Navigation, "Navigation"}, {Phase::Tweens, "Tweens"},         {Phase::BeforeStart, "BeforeStart"},
+        {Phase::Input, "Input"}};  // added out of order: the frame, not the adding, sets the order
+    for (const auto& [phase, name] : phases) app.AddPhaseHook(phase, [this, name = std::string(name)] { journal.Add(name); });
+    Recorder(app.CreateObject("A"), "A");
+    journal.Clear();
+    app.Step(kDt, kDt);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"Input", "BeforeStart", "A.OnStart", "A.OnUpdate", "Tweens", "Navigation",
+                                                       "A.OnPostUpdate", "AfterPostUpdate", "Render", "EndOfFrame"}));
+}
+
 TEST(HierarchyTest, LookupsMatchDerivedTypesDepthFirstWithActiveOnlyOption) {
     struct Base : Component {};
     struct Derived : Base {};
