@@ -1,6 +1,9 @@
 // The headless game used by the game tests.
 #include "tests/game/GameHarness.h"
 
+#include <fstream>
+#include <stdexcept>
+
 #include "app/ModuleSetup.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/ResourceFolder.h"
@@ -15,6 +18,19 @@ namespace TestSupport {
 namespace fs = std::filesystem;
 
 fs::path SourceResources() { return fs::path(ORVEKIN_SOURCE_DIR) / "resources"; }
+
+std::string SourceResourceText(const std::string& relative) {
+    std::ifstream in(SourceResources() / relative, std::ios::binary);
+    if (!in) throw std::runtime_error("no resource " + relative);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string EditedSourceResource(const std::string& relative, const std::string& from, const std::string& to) {
+    std::string text = SourceResourceText(relative);
+    size_t at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error(relative + " no longer holds " + from);
+    return text.replace(at, from.size(), to);
+}
 
 GameHarness::GameHarness(Options options) {
     fs::path root = SourceResources();

@@ -61,17 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsAssetTest, LevelVisualNamesAMissingCatalogue) {
     // The loader holds its catalogue by a designer reference; the level visual reads it by path.
-    GameHarness game({.replacedFiles = {{"Settings/Catalogue.json", [] {
-                                             std::ifstream in(TestSupport::SourceResources() / "Settings/LevelsSettings.json");
-                                             return std::string(std::istreambuf_iterator<char>(in), {});
-                                         }()},
-                                        {"scenes/Game.json", [] {
-                                             std::ifstream in(TestSupport::SourceResources() / "scenes/Game.json");
-                                             std::string scene(std::istreambuf_iterator<char>(in), {});
-                                             const std::string from = "\"Settings/LevelsSettings\"";
-                                             scene.replace(scene.find(from), from.size(), "\"Settings/Catalogue\"");
-                                             return scene;
-                                         }()}},
+    GameHarness game({.replacedFiles = {{"Settings/Catalogue.json", TestSupport::SourceResourceText("Settings/LevelsSettings.json")},
+                                        {"scenes/Game.json", TestSupport::EditedSourceResource("scenes/Game.json",
+                                                                                              "\"Settings/LevelsSettings\"",
+                                                                                              "\"Settings/Catalogue\"")}},
                       .removedFiles = {"Settings/LevelsSettings.json"}});
     game.Step();
     ASSERT_EQ(game.HookErrors().size(), 1u);

@@ -1,8 +1,6 @@
 // One-instance components: duplicates, reload re-registration, surviving objects.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "game/gameplay/LevelLoader.h"
@@ -67,13 +65,9 @@ TEST(SingletonTest, ReloadRegistersTheNewInstanceAndItIsAbsentInBetween) {
 }
 
 TEST(SingletonTest, KeptAcrossLoadsSurvivesAReloadAndTheNewCopyGoes) {
-    std::string scene = [] {
-        std::ifstream in(TestSupport::SourceResources() / "scenes/Game.json");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
     const std::string from = R"("type": "Orvekin.System.SoundSystem",)";
-    scene.replace(scene.find(from), from.size(), from + R"( "dontDestroyOnLoad": true,)");
-    TestSupport::GameHarness game({.replacedFiles = {{"scenes/Game.json", scene}}});
+    TestSupport::GameHarness game(
+        {.replacedFiles = {{"scenes/Game.json", TestSupport::EditedSourceResource("scenes/Game.json", from, from + R"( "dontDestroyOnLoad": true,)")}}});
     game.Step();
     Ref<SoundSystem> kept(SoundSystem::Instance());
     ASSERT_TRUE(kept);

@@ -97,13 +97,8 @@ TEST(SoundTest, UnsetClipIsAnArgumentErrorNamingTheTypeAndTheEntry) {
 }
 
 TEST(SoundTest, UnsetTableIsAnErrorNamingTheSystem) {
-    std::string scene = [] {
-        std::ifstream in(TestSupport::SourceResources() / "scenes/Game.json");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
-    const std::string field = R"("soundSettings": "Settings/SoundSettings", )";
-    scene.erase(scene.find(field), field.size());
-    GameHarness game({.replacedFiles = {{"scenes/Game.json", scene}}});
+    GameHarness game({.replacedFiles = {
+                          {"scenes/Game.json", TestSupport::EditedSourceResource("scenes/Game.json", R"("soundSettings": "Settings/SoundSettings", )", "")}}});
     game.Step();
     SoundSystem* sound = SoundSystem::Instance();
     sound->SetSoundEnabled(true);
