@@ -126,9 +126,11 @@ void UiImage::AddSliced(UiMesh& mesh, const UiRect& r, Vec2 uv0, Vec2 uv1, Vec2 
         bottom *= k;
         top *= k;
     }
-    // Texture steps per sprite pixel, so the sides sample exactly their own pixels.
-    const float du = (uv1.x - uv0.x) / static_cast<float>(sprite_.PixelWidth());
-    const float dv = (uv1.y - uv0.y) / static_cast<float>(sprite_.PixelHeight());
+    // Texture steps per sprite pixel, so the sides sample exactly their own pixels (a border set
+    // in code wider than the sprite samples it in the same proportion, never past its middle).
+    const float pw = static_cast<float>(sprite_.PixelWidth()), ph = static_cast<float>(sprite_.PixelHeight());
+    const float du = (uv1.x - uv0.x) / std::max(pw, border_.left + border_.right);
+    const float dv = (uv1.y - uv0.y) / std::max(ph, border_.bottom + border_.top);
     const float xs[4] = {r.x, r.x + left, r.x + r.width - right, r.x + r.width};
     const float us[4] = {uv0.x, uv0.x + border_.left * du, uv1.x - border_.right * du, uv1.x};
     const float ys[4] = {r.y, r.y + bottom, r.y + r.height - top, r.y + r.height};

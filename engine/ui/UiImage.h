@@ -51,7 +51,10 @@ public:
     const SpriteBorder& Border() const { return border_; }
     void SetBorder(const SpriteBorder& border);
     /// True when the image is drawn nine-sliced.
-    bool IsSliced() const { return sprite_ && !border_.IsZero() && fillMethod_ != FillMethod::Radial; }
+    bool IsSliced() const {
+        return sprite_ && sprite_.PixelWidth() > 0 && sprite_.PixelHeight() > 0 && !border_.IsZero() &&
+               fillMethod_ != FillMethod::Radial;
+    }
 
     FillMethod Fill() const { return fillMethod_; }
     void SetFill(FillMethod m) { fillMethod_ = m; }

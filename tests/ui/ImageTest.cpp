@@ -293,6 +293,17 @@ TEST_F(NineSliceTest, SmallerThanItsBorderShrinksTheSidesUntilTheyMeet) {
     Quad ll = QuadAt(mesh, {-12, -14});
     EXPECT_EQ(ll.max, Vec2(-12 + 24 * 32.0f / 48, -14 + 28 * 32.0f / 56));
     EXPECT_NEAR(Measure(mesh).area, 24 * 28, 0.01f);
+
+    // A border set in code wider than the 96-pixel sprite samples it in proportion: the texture
+    // still runs left to right through the corners, meeting in the sprite's middle.
+    img.SetBorder({80, 0, 80, 0});
+    RectOf(img.GetObject()).SetSizeDelta({400, 100});
+    mesh = {};
+    img.BuildGeometry(ctx, mesh);
+    Quad left = QuadAt(mesh, {-200, -50}), right = QuadAt(mesh, {120, -50});
+    EXPECT_FLOAT_EQ(left.uvBottomRight.x, 0.5f + 0.25f);
+    EXPECT_FLOAT_EQ(right.uvTopLeft.x, 0.5f + 0.25f);
+    EXPECT_FLOAT_EQ(right.uvBottomRight.x, 1.0f);
 }
 
 TEST_F(NineSliceTest, UnderALinearFillShowsTheCutPartOfTheWholePanel) {
