@@ -12,6 +12,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Format.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSurface.h"
@@ -20,7 +21,9 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/registry/SpriteField.h"
 #include "engine/registry/UiTypes.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/HumanoidAttachment.h"
@@ -30,10 +33,22 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Quality.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/WorldSprite.h"
 
 namespace Engine {
 
 namespace {
+
+/// A float field that must lie in [min, max]; outside is a data error naming the field and range.
+template <class T, class C>
+void FloatBetween(TypeBuilder<T>& type, std::string name, float C::*member, float min, float max) {
+    type.Reader(std::move(name), [member, min, max](T& owner, const nlohmann::json& j, LoadContext& ctx) {
+        float v = 0;
+        FieldCodec<float>::Read(v, j, ctx);
+        if (!(v >= min && v <= max)) ctx.Fail(Format("expects a value from {0} to {1}, got {2}", min, max, v));
+        owner.*member = v;
+    });
+}
 
 void RegisterPhysics() {
     RegisterComponent<BoxCollider>("Engine.BoxCollider").Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
@@ -50,12 +65,24 @@ void RegisterPhysics() {
 void RegisterRender() {
     RegisterEnum<MeshKind>("Engine.MeshKind", {{"Box", MeshKind::Box}, {"Sphere", MeshKind::Sphere}, {"Capsule", MeshKind::Capsule},
                                                {"Cylinder", MeshKind::Cylinder}, {"Plane", MeshKind::Plane},
+                                               {"Disc", MeshKind::Disc}, {"Ring", MeshKind::Ring},
                                                {"Humanoid", MeshKind::Humanoid}});
     RegisterEnum<Shading>("Engine.Shading", {{"Lambert", Shading::Lambert}, {"Unlit", Shading::Unlit}});
+    RegisterEnum<BlendMode>("Engine.BlendMode",
+                            {{"Opaque", BlendMode::Opaque}, {"Alpha", BlendMode::Alpha}, {"Additive", BlendMode::Additive}});
+    RegisterEnum<TextureWrap>("Engine.TextureWrap", {{"Repeat", TextureWrap::Repeat}, {"Clamp", TextureWrap::Clamp}});
+    RegisterEnum<Billboard>("Engine.Billboard", {{"Full", Billboard::Full}, {"Upright", Billboard::Upright}});
     RegisterEnum<EmitShape>("Engine.EmitShape", {{"Sphere", EmitShape::Sphere}, {"Hemisphere", EmitShape::Hemisphere}, {"Cone", EmitShape::Cone},
                                                  {"Circle", EmitShape::Circle}});
     RegisterEnum<ParticleBlend>("Engine.ParticleBlend", {{"Alpha", ParticleBlend::Alpha}, {"Additive", ParticleBlend::Additive}});
-    RegisterRecord<Material>("Engine.Material").Field("color", &Material::color).Field("shading", &Material::shading);
+    auto material = RegisterRecord<Material>("Engine.Material")
+                        .Field("color", &Material::color)
+                        .Field("shading", &Material::shading)
+                        .Field("blend", &Material::blend)
+                        .Field("texture", &Material::texture)
+                        .Field("wrap", &Material::wrap)
+                        .Field("tiling", &Material::tiling);
+    FloatBetween(material, "opacity", &Material::opacity, 0.0f, 1.0f);
     RegisterComponent<Camera>("Engine.Camera")
         .Field("orthographic", &Camera::orthographic)
         .Field("fieldOfView", &Camera::fieldOfView)
@@ -63,11 +90,12 @@ void RegisterRender() {
         .Field("nearClip", &Camera::nearClip)
         .Field("farClip", &Camera::farClip)
         .Field("main", &Camera::main);
-    RegisterComponent<MeshRenderer>("Engine.MeshRenderer")
-        .Field("mesh", &MeshRenderer::mesh)
-        .Field("material", &MeshRenderer::material)
-        .Field("tint", &MeshRenderer::tint)
-        .Field("partTints", &MeshRenderer::partTints);
+    auto meshRenderer = RegisterComponent<MeshRenderer>("Engine.MeshRenderer")
+                            .Field("mesh", &MeshRenderer::mesh)
+                            .Field("material", &MeshRenderer::material)
+                            .Field("tint", &MeshRenderer::tint)
+                            .Field("partTints", &MeshRenderer::partTints);
+    FloatBetween(meshRenderer, "innerRadius", &MeshRenderer::innerRadius, 0.0f, kMaxRingInner);
     RegisterComponent<Outline>("Engine.Outline").Field("color", &Outline::color).Field("width", &Outline::width);
     RegisterEnum<AttachPart>("Engine.AttachPart", {{"Head", AttachPart::Head}, {"Chest", AttachPart::Chest}, {"Hips", AttachPart::Hips},
                                                    {"LeftHand", AttachPart::LeftHand}, {"RightHand", AttachPart::RightHand},
@@ -76,6 +104,24 @@ void RegisterRender() {
         .Field("part", &HumanoidAttachment::part)
         .Field("offset", &HumanoidAttachment::offset)
         .Field("rotation", &HumanoidAttachment::rotation);
+    auto sprite = RegisterComponent<WorldSprite>("Engine.WorldSprite")
+                      .Field("sprite", &WorldSprite::sprite)
+                      .Field("billboard", &WorldSprite::billboard)
+                      .Field("size", &WorldSprite::size)
+                      .Field("color", &WorldSprite::color)
+                      .Field("fillMethod", &WorldSprite::fillMethod)
+                      .Field("fillAmount", &WorldSprite::fillAmount)
+                      .Field("fillClockwise", &WorldSprite::fillClockwise);
+    sprite.Reader("fillOrigin", [](WorldSprite& w, const nlohmann::json& j, LoadContext& ctx) {
+        FieldCodec<int>::Read(w.fillOrigin, j, ctx);
+        if (w.fillOrigin < 0 || w.fillOrigin > 3) ctx.Fail("expects 0..1 for linear fills, 0..3 for radial");
+    });
+    auto blob = RegisterComponent<BlobShadow>("Engine.BlobShadow")
+                    .Field("groundHeight", &BlobShadow::groundHeight)
+                    .Field("color", &BlobShadow::color);
+    FloatBetween(blob, "radius", &BlobShadow::radius, 0.0f, 100.0f);
+    FloatBetween(blob, "opacity", &BlobShadow::opacity, 0.0f, 1.0f);
+    FloatBetween(blob, "fadeHeight", &BlobShadow::fadeHeight, 0.0f, 1000.0f);
     RegisterComponent<DirectionalLight>("Engine.DirectionalLight")
         .Field("color", &DirectionalLight::color)
         .Field("intensity", &DirectionalLight::intensity);
@@ -104,7 +150,8 @@ void RegisterRender() {
         .Field("colorStart", &ParticleSystem::colorStart)
         .Field("colorEnd", &ParticleSystem::colorEnd)
         .Field("blend", &ParticleSystem::blend);
-    // A material file is a Material record: {"color": "#rrggbb", "shading": "Lambert"}.
+    // A material file is a Material record: {"color": "#rrggbb", "shading": "Lambert", "blend": "Alpha",
+    // "opacity": 0.5, "texture": "sprites/Tiles.png", "wrap": "Repeat", "tiling": [0.5, 0.5]}.
     AssetCache::RegisterLoader<Material>([](const std::string& path, ResourceFolder& folder) {
         std::string file = path + ".json";
         auto material = std::make_shared<Material>();

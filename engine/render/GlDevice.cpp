@@ -47,17 +47,40 @@ void FloatAttribute(GLuint location, int components, size_t stride, size_t offse
     glVertexAttribDivisor(location, perInstance ? 1 : 0);
 }
 
-void SetMeshState(Pipeline p) {
+void SetMeshState(const MeshDrawState& state) {
     glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    // See-through surfaces are hidden by nearer opaque ones but hide nothing themselves.
+    glDepthMask(state.blend == BlendMode::Opaque ? GL_TRUE : GL_FALSE);
     glEnable(GL_CULL_FACE);
     // Our left-handed world winds fronts clockwise; the hull shows only its back faces.
     glFrontFace(GL_CW);
-    glCullFace(p == Pipeline::OutlineHull ? GL_FRONT : GL_BACK);
+    glCullFace(state.pipeline == Pipeline::OutlineHull ? GL_FRONT : GL_BACK);
+}
+
+GLuint MakeMipmapSampler(GLint wrap) {
+    GLuint s = 0;
+    glGenSamplers(1, &s);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+    return s;
 }
 
 }  // namespace
+
+// Alpha: over what is behind; additive: onto it. The target's alpha keeps coverage.
+void GlDevice::SetBlend(BlendMode blend) {
+    if (blend == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (blend == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
 
 GlDevice::GlDevice() {
     int version = epoxy_gl_version();
@@ -109,6 +132,8 @@ GlDevice::GlDevice() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    repeatSampler_ = MakeMipmapSampler(GL_REPEAT);
+    clampSampler_ = MakeMipmapSampler(GL_CLAMP_TO_EDGE);
 
     if (GLenum err = glGetError(); err != GL_NO_ERROR)
         throw Error(ErrorKind::Argument, Format("GL set-up failed with error 0x{0}", static_cast<unsigned>(err)));
@@ -120,14 +145,19 @@ GlDevice::~GlDevice() {
         glDeleteBuffers(1, &m.vertexBuffer);
         glDeleteBuffers(1, &m.indexBuffer);
     }
-    for (uint32_t t : textures_)
-        if (t) glDeleteTextures(1, &t);
+    for (Texture& t : textures_)
+        if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &whiteTexture_);
-    const GLuint buffers[] = {instanceBuffer_, particleCorners_, particleIndices_, particleBuffer_, uiVertices_, uiIndices_};
-    glDeleteBuffers(6, buffers);
+    const GLuint samplers[] = {repeatSampler_, clampSampler_};
+    glDeleteSamplers(2, samplers);
+    const GLuint buffers[] = {instanceBuffer_, particleCorners_, particleIndices_, particleBuffer_, uiVertices_, uiIndices_,
+                              spriteBuffer_};
+    glDeleteBuffers(7, buffers);  // names of 0 (a sprite pass never made) are ignored
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteVertexArrays(1, &uiVao_);
-    for (Program* p : {&lit_, &unlit_, &hull_, &particles_, &ui_}) glDeleteProgram(p->id);
+    if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+    for (Program* p : {&lit_, &unlit_, &hull_, &particles_, &ui_, &sprites_})
+        if (p->id) glDeleteProgram(p->id);
     FreeTarget(scene_);
     FreeTarget(final_);
 }
@@ -167,6 +197,7 @@ GlDevice::Program GlDevice::MakeProgram(const char* vertex, const char* fragment
     p.screenSize = at("uScreenSize");
     p.texture = at("uTexture");
     p.alphaOnly = at("uAlphaOnly");
+    p.textured = at("uTextured");
     return p;
 }
 
@@ -184,6 +215,7 @@ void GlDevice::ApplyFrameUniforms(const Program& p) {
     glUniform1i(p.fog, u.fogEnabled ? 1 : 0);
     glUniform3f(p.fogColor, u.fogColor.r, u.fogColor.g, u.fogColor.b);
     glUniform2f(p.fogRange, u.fogStart, u.fogEnd);
+    glUniform1i(p.texture, 0);
 }
 
 // ---------------------------------------------------------------- resources
@@ -213,37 +245,48 @@ GpuMeshId GlDevice::DoCreateMesh(const MeshData& data) {
     return static_cast<GpuMeshId>(meshes_.size());
 }
 
-GpuTextureId GlDevice::DoCreateTexture(const Image& image) {
+GpuTextureId GlDevice::DoCreateTexture(const Image& image, bool mipmapped) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows go up top-first, so texture v = 0 is the image's top row, as UI coordinates expect.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    auto free = std::find(textures_.begin(), textures_.end(), 0u);
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    Texture entry{t, mipmapped};
+    auto free = std::find_if(textures_.begin(), textures_.end(), [](const Texture& x) { return x.id == 0; });
     if (free != textures_.end()) {
-        *free = t;
+        *free = entry;
         return static_cast<GpuTextureId>(free - textures_.begin() + 1);
     }
-    textures_.push_back(t);
+    textures_.push_back(entry);
     return static_cast<GpuTextureId>(textures_.size());
 }
 
 void GlDevice::DoUpdateTexture(GpuTextureId id, const Image& image) {
-    if (id == 0 || id > textures_.size()) return;
-    glBindTexture(GL_TEXTURE_2D, textures_[id - 1]);
+    if (id == 0 || id > textures_.size() || textures_[id - 1].id == 0) return;
+    glBindTexture(GL_TEXTURE_2D, textures_[id - 1].id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    if (textures_[id - 1].mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GlDevice::DoDestroyTexture(GpuTextureId id) {
-    if (id == 0 || id > textures_.size() || textures_[id - 1] == 0) return;
-    glDeleteTextures(1, &textures_[id - 1]);
-    textures_[id - 1] = 0;
+    if (id == 0 || id > textures_.size() || textures_[id - 1].id == 0) return;
+    glDeleteTextures(1, &textures_[id - 1].id);
+    textures_[id - 1] = Texture{};
+}
+
+bool GlDevice::BindTexture(GpuTextureId id, TextureWrap wrap) {
+    glActiveTexture(GL_TEXTURE0);
+    const Texture* t = id && id <= textures_.size() && textures_[id - 1].id ? &textures_[id - 1] : nullptr;
+    glBindTexture(GL_TEXTURE_2D, t ? t->id : whiteTexture_);
+    glBindSampler(0, t && t->mipmapped ? (wrap == TextureWrap::Repeat ? repeatSampler_ : clampSampler_) : 0);
+    return t != nullptr;
 }
 
 // ---------------------------------------------------------------- targets
@@ -303,19 +346,24 @@ void GlDevice::DoBeginFrame(const FrameTargets& targets, Rgba clear) {
 
 void GlDevice::DoSetFrameUniforms(const FrameUniforms& uniforms) {
     uniforms_ = uniforms;
-    for (Program* p : {&lit_, &unlit_, &hull_, &particles_}) ApplyFrameUniforms(*p);
+    for (Program* p : {&lit_, &unlit_, &hull_, &particles_, &sprites_})
+        if (p->id) ApplyFrameUniforms(*p);
 }
 
-void GlDevice::DoDrawMeshes(Pipeline pipeline, GpuMeshId id, const InstanceData* instances, size_t count) {
+void GlDevice::DoDrawMeshes(const MeshDrawState& state, GpuMeshId id, const InstanceData* instances, size_t count) {
     if (id == 0 || id > meshes_.size()) return;
     const Mesh& m = meshes_[id - 1];
-    SetMeshState(pipeline);
-    glUseProgram(pipeline == Pipeline::Lit ? lit_.id : pipeline == Pipeline::Unlit ? unlit_.id : hull_.id);
+    SetMeshState(state);
+    SetBlend(state.blend);
+    const Program& p = state.pipeline == Pipeline::Lit ? lit_ : state.pipeline == Pipeline::Unlit ? unlit_ : hull_;
+    glUseProgram(p.id);
+    glUniform1i(p.textured, BindTexture(state.texture, state.wrap) ? 1 : 0);
+    glUniform1i(p.additive, state.blend == BlendMode::Additive ? 1 : 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // Orphaning the buffer lets the driver keep drawing from last call's copy.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), instances, GL_STREAM_DRAW);
     glBindVertexArray(m.vao);
-    const bool hull = pipeline == Pipeline::OutlineHull;
+    const bool hull = state.pipeline == Pipeline::OutlineHull;
     if (hull) {
         // Each rim writes its layer + 1 and may draw only where no higher layer's rim is. Layers come
         // top first, so a body's later outline stays over its earlier ones whatever their depths; within
@@ -332,11 +380,7 @@ void GlDevice::DoDrawParticles(ParticleBlend blend, const ParticleInstance* part
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    if (blend == ParticleBlend::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    SetBlend(blend == ParticleBlend::Additive ? BlendMode::Additive : BlendMode::Alpha);
     glUseProgram(particles_.id);
     glUniform1i(particles_.additive, blend == ParticleBlend::Additive ? 1 : 0);
     glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_);
@@ -361,8 +405,8 @@ void GlDevice::DoBeginUi(const UiDrawList& list) {
     FinishScenePass();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    SetBlend(BlendMode::Alpha);
+    glBindSampler(0, 0);  // UI textures filter by their own settings
     glUseProgram(ui_.id);
     glUniform2f(ui_.screenSize, static_cast<float>(Shown().width), static_cast<float>(Shown().height));
     glUniform1i(ui_.texture, 0);
@@ -378,7 +422,7 @@ void GlDevice::DoBeginUi(const UiDrawList& list) {
 }
 
 void GlDevice::DoDrawUi(const UiDrawCommand& cmd, GpuTextureId texture) {
-    GLuint t = texture && texture <= textures_.size() && textures_[texture - 1] ? textures_[texture - 1] : whiteTexture_;
+    GLuint t = texture && texture <= textures_.size() && textures_[texture - 1].id ? textures_[texture - 1].id : whiteTexture_;
     glBindTexture(GL_TEXTURE_2D, t);
     glUniform1i(ui_.alphaOnly, cmd.alphaOnlyTexture && texture ? 1 : 0);
     if (cmd.clip) {

@@ -24,13 +24,14 @@ public:
 
 protected:
     GpuMeshId DoCreateMesh(const MeshData& mesh) override;
-    GpuTextureId DoCreateTexture(const Image& image) override;
+    GpuTextureId DoCreateTexture(const Image& image, bool mipmapped) override;
     void DoUpdateTexture(GpuTextureId id, const Image& image) override;
     void DoDestroyTexture(GpuTextureId id) override;
     void DoBeginFrame(const FrameTargets& targets, Rgba clear) override;
     void DoSetFrameUniforms(const FrameUniforms& uniforms) override;
     void DoSetOutlineLayer(int layer) override { outlineLayer_ = layer; }
-    void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
+    void DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
+    void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) override;
     void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
     void DoBeginUi(const UiDrawList& list) override;
     void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) override;
@@ -41,11 +42,15 @@ private:
         uint32_t id = 0;
         int viewProjection = -1, cameraPosition = -1, cameraRight = -1, cameraUp = -1, smoothOutlines = -1;
         int lightDirection = -1, lightColor = -1, ambient = -1, fog = -1, fogColor = -1, fogRange = -1;
-        int additive = -1, screenSize = -1, texture = -1, alphaOnly = -1;
+        int additive = -1, screenSize = -1, texture = -1, alphaOnly = -1, textured = -1;
     };
     struct Mesh {
         uint32_t vao = 0, vertexBuffer = 0, indexBuffer = 0;
         int indexCount = 0;
+    };
+    struct Texture {
+        uint32_t id = 0;  // 0 when freed
+        bool mipmapped = false;
     };
     struct Target {
         uint32_t framebuffer = 0, color = 0, depth = 0;  // depth: depth and stencil
@@ -58,13 +63,23 @@ private:
     void ResizeTarget(Target& t, int width, int height, bool withDepth);
     void FreeTarget(Target& t);
     void FinishScenePass();
+    /// Blending for `blend` (off for Opaque).
+    static void SetBlend(BlendMode blend);
+    /// Binds a texture of ours (white when `id` is 0 or freed) to unit 0, with the sampler for
+    /// `wrap` when it is mipmapped; returns false for white.
+    bool BindTexture(GpuTextureId id, TextureWrap wrap);
+    /// The sprite program and buffers, made at the first sprite draw (scenes without sprites
+    /// never pay for them).
+    void EnsureSpritePass();
     /// The target holding the finished picture: the scene's own at full resolution.
     const Target& Shown() const { return final_.framebuffer ? final_ : scene_; }
 
-    Program lit_, unlit_, hull_, particles_, ui_;
+    Program lit_, unlit_, hull_, particles_, ui_, sprites_;
     std::vector<Mesh> meshes_;              // by id − 1
-    std::vector<uint32_t> textures_;        // by id − 1, 0 when freed
+    std::vector<Texture> textures_;         // by id − 1
     uint32_t whiteTexture_ = 0;
+    uint32_t repeatSampler_ = 0, clampSampler_ = 0;  // trilinear, for mipmapped textures
+    uint32_t spriteVao_ = 0, spriteBuffer_ = 0;
     uint32_t instanceBuffer_ = 0;
     uint32_t particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;
     uint32_t uiVao_ = 0, uiVertices_ = 0, uiIndices_ = 0;

@@ -15,11 +15,11 @@ GpuMeshId GpuDevice::CreateMesh(const MeshData& mesh) {
     return id;
 }
 
-GpuTextureId GpuDevice::CreateTexture(const Image& image) {
+GpuTextureId GpuDevice::CreateTexture(const Image& image, bool mipmapped) {
     ++counters_.calls;
     ++counters_.textureUploads;
     counters_.uploadedBytes += image.pixels.size();
-    return DoCreateTexture(image);
+    return DoCreateTexture(image, mipmapped);
 }
 
 void GpuDevice::UpdateTexture(GpuTextureId id, const Image& image) {
@@ -49,7 +49,7 @@ void GpuDevice::SetOutlineLayer(int layer) {
     DoSetOutlineLayer(layer < 0 ? 0 : layer >= kOutlineLayers ? kOutlineLayers - 1 : layer);
 }
 
-void GpuDevice::DrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) {
+void GpuDevice::DrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) {
     if (count == 0) return;
     ++counters_.calls;
     ++counters_.drawCalls;
@@ -57,7 +57,18 @@ void GpuDevice::DrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData
     counters_.uploadedBytes += count * sizeof(InstanceData);
     counters_.instances += count;
     counters_.triangles += static_cast<uint64_t>(mesh < meshTriangles_.size() ? meshTriangles_[mesh] : 0) * count;
-    DoDrawMeshes(pipeline, mesh, instances, count);
+    DoDrawMeshes(state, mesh, instances, count);
+}
+
+void GpuDevice::DrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) {
+    if (count == 0) return;
+    ++counters_.calls;
+    ++counters_.drawCalls;
+    ++counters_.bufferUploads;
+    counters_.uploadedBytes += count * sizeof(SpriteInstance);
+    counters_.instances += count;
+    counters_.triangles += 2 * count;
+    DoDrawSprites(texture, sprites, count);
 }
 
 void GpuDevice::DrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) {

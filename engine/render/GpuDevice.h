@@ -9,6 +9,7 @@
 #include "engine/math/Mat4.h"
 #include "engine/math/Rgba.h"
 #include "engine/math/Vec.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/UiDrawList.h"
 
@@ -34,7 +35,21 @@ enum class ParticleBlend : uint8_t { Alpha, Additive };
 /// Rim layers of outline hulls: a body's later outlines draw over its earlier ones, up to this many.
 inline constexpr int kOutlineLayers = 4;
 
-/// Per-instance data of a mesh draw: model matrix, colour, and parameters (x: hull width).
+/// Everything about a mesh draw besides its instances: shading, blending and texture.
+struct MeshDrawState {
+    Pipeline pipeline = Pipeline::Lit;
+    BlendMode blend = BlendMode::Opaque;
+    GpuTextureId texture = 0;  ///< 0: none (the colour alone); a mipmapped texture otherwise
+    TextureWrap wrap = TextureWrap::Repeat;
+
+    MeshDrawState() = default;
+    /// An opaque, untextured draw of one pipeline.
+    MeshDrawState(Pipeline p) : pipeline(p) {}  // NOLINT(google-explicit-constructor): reads as the pipeline
+    bool operator==(const MeshDrawState&) const = default;
+};
+
+/// Per-instance data of a mesh draw: model matrix, colour (alpha counts in see-through draws),
+/// and parameters (x: hull width, z and w: texture repeats per world unit).
 struct InstanceData {
     Mat4 model;
     Rgba color;
@@ -46,6 +61,17 @@ struct ParticleInstance {
     Vec3 position;
     float size = 0;
     Rgba color;
+};
+
+/// Per-instance data of a world sprite: a quad around `centre` spanned by two world vectors, the
+/// part of the texture it shows and how much of it is filled.
+struct SpriteInstance {
+    Vec3 centre;
+    Vec3 right;                      ///< across the quad, its whole width
+    Vec3 up;                         ///< up the quad, its whole height
+    Rgba color;
+    float uvRect[4] = {0, 0, 1, 1};  ///< texture coordinates of the left-top and right-bottom corners
+    float fill[4] = {0, 1, 0, 1};    ///< FillMethod, amount (0..1), origin, 1 when radial fills turn clockwise
 };
 
 /// Values shared by every draw of a frame.
@@ -73,9 +99,9 @@ struct FrameTargets {
 /// What the device was asked to do, counted by every device the same way.
 struct DeviceCounters {
     uint64_t calls = 0;          ///< every submission call
-    uint64_t drawCalls = 0;      ///< mesh, particle and UI draws
+    uint64_t drawCalls = 0;      ///< mesh, sprite, particle and UI draws
     uint64_t triangles = 0;      ///< triangles of every draw, instances included
-    uint64_t instances = 0;      ///< mesh and particle instances
+    uint64_t instances = 0;      ///< mesh, sprite and particle instances
     uint64_t bufferUploads = 0;  ///< vertex, index and instance buffer writes
     uint64_t uploadedBytes = 0;
     uint64_t textureUploads = 0;
@@ -93,8 +119,9 @@ public:
 
     /// Uploads a static mesh.
     GpuMeshId CreateMesh(const MeshData& mesh);
-    /// Uploads an image as a texture (first use) or replaces its pixels.
-    GpuTextureId CreateTexture(const Image& image);
+    /// Uploads an image as a texture (first use) or replaces its pixels. Mipmapped textures
+    /// (meshes, world sprites) keep their smaller levels up to date on every update.
+    GpuTextureId CreateTexture(const Image& image, bool mipmapped = false);
     void UpdateTexture(GpuTextureId id, const Image& image);
     void DestroyTexture(GpuTextureId id);
 
@@ -105,8 +132,11 @@ public:
     /// renderer draws the top layer first; a rim never covers a rim of a higher layer, so where a
     /// body's outlines overlap the later-listed one shows. BeginFrame starts at layer 0.
     void SetOutlineLayer(int layer);
-    /// Draws `count` instances of a mesh with one call.
-    void DrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count);
+    /// Draws `count` instances of a mesh with one call, in the order given (see-through draws
+    /// come sorted back to front).
+    void DrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count);
+    /// Draws `count` alpha-blended sprites of one texture (0: plain white) with one call.
+    void DrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count);
     /// Draws camera-facing particle squares with one call.
     void DrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count);
     /// Ends the 3D pass (scaling it up to the screen) and uploads the UI geometry.
@@ -123,13 +153,14 @@ public:
 
 protected:
     virtual GpuMeshId DoCreateMesh(const MeshData& mesh) = 0;
-    virtual GpuTextureId DoCreateTexture(const Image& image) = 0;
+    virtual GpuTextureId DoCreateTexture(const Image& image, bool mipmapped) = 0;
     virtual void DoUpdateTexture(GpuTextureId id, const Image& image) = 0;
     virtual void DoDestroyTexture(GpuTextureId id) = 0;
     virtual void DoBeginFrame(const FrameTargets& targets, Rgba clear) = 0;
     virtual void DoSetFrameUniforms(const FrameUniforms& uniforms) = 0;
     virtual void DoSetOutlineLayer(int layer) = 0;
-    virtual void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) = 0;
+    virtual void DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) = 0;
+    virtual void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) = 0;
     virtual void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) = 0;
     virtual void DoBeginUi(const UiDrawList& list) = 0;
     virtual void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) = 0;

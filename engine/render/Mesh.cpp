@@ -2,6 +2,7 @@
 // smooth normals are averaged last, over vertices that share a position.
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -151,6 +152,33 @@ MeshData BuildPlane() {
     return m;
 }
 
+MeshData BuildDisc(int segments) {
+    MeshData m;
+    AddDisc(m, 0, 0.5f, 1, segments);
+    Finish(m);
+    return m;
+}
+
+MeshData BuildRing(float innerFraction, int segments) {
+    float inner = std::clamp(innerFraction, 0.0f, kMaxRingInner);
+    if (inner <= 0) return BuildDisc(segments);
+    MeshData m;
+    const Vec3 up{0, 1, 0};
+    for (int s = 0; s <= segments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        Vec3 radial{std::sin(a), 0, std::cos(a)};
+        AddVertex(m, radial * (0.5f * inner), up);
+        AddVertex(m, radial * 0.5f, up);
+    }
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+        uint32_t i0 = 2 * s, o0 = i0 + 1, i1 = i0 + 2, o1 = i0 + 3;
+        AddTriangle(m, i0, o0, o1, up);
+        AddTriangle(m, i0, o1, i1, up);
+    }
+    Finish(m);
+    return m;
+}
+
 MeshData BuildQuad() {
     MeshData m;
     Vec3 n{0, 0, -1};
@@ -169,6 +197,8 @@ MeshData BuildMesh(MeshKind kind) {
         case MeshKind::Capsule: return BuildCapsule();
         case MeshKind::Cylinder: return BuildCylinder();
         case MeshKind::Plane: return BuildPlane();
+        case MeshKind::Disc: return BuildDisc();
+        case MeshKind::Ring: return BuildRing(kDefaultRingInner);
         default: break;
     }
     throw Error(ErrorKind::Argument, "BuildMesh: the humanoid is drawn as parts and has no mesh of its own");

@@ -21,7 +21,9 @@ public:
     MeshKind mesh = MeshKind::Box;
     Vec3 size{1, 1, 1};                  ///< mesh scale in local units, on top of the transform's scale
     std::shared_ptr<Material> material;  ///< nullptr draws the default white lambert material
-    Rgba tint = Rgba::White();           ///< multiplied with the material colour
+    Rgba tint = Rgba::White();           ///< multiplied with the material colour (alpha too, when see-through)
+    /// Ring only: the hole's radius as a fraction of the outer radius (0..kMaxRingInner).
+    float innerRadius = kDefaultRingInner;
     /// Humanoid only: colour of each part, multiplied with material and tint (skin, shirt, trousers).
     std::array<Rgba, kHumanoidPartCount> partTints{};
 

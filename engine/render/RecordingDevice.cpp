@@ -3,11 +3,13 @@
 
 namespace Engine {
 
-void RecordingDevice::DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) {
+void RecordingDevice::DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) {
     if (!keepLog_) return;
     RecordedDraw d;
     d.kind = RecordedDraw::Kind::Meshes;
-    d.pipeline = pipeline;
+    d.pipeline = state.pipeline;
+    d.state = state;
+    d.texture = state.texture;
     d.mesh = mesh;
     d.outlineLayer = outlineLayer_;
     d.count = count;
@@ -22,6 +24,16 @@ void RecordingDevice::DoDrawParticles(ParticleBlend blend, const ParticleInstanc
     d.blend = blend;
     d.count = count;
     d.particles.assign(particles, particles + count);
+    draws_.push_back(std::move(d));
+}
+
+void RecordingDevice::DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) {
+    if (!keepLog_) return;
+    RecordedDraw d;
+    d.kind = RecordedDraw::Kind::Sprites;
+    d.texture = texture;
+    d.count = count;
+    d.sprites.assign(sprites, sprites + count);
     draws_.push_back(std::move(d));
 }
 

@@ -10,8 +10,9 @@ namespace Engine {
 
 /// One draw call as submitted.
 struct RecordedDraw {
-    enum class Kind { Meshes, Particles, Ui } kind = Kind::Meshes;
-    Pipeline pipeline = Pipeline::Lit;
+    enum class Kind { Meshes, Sprites, Particles, Ui } kind = Kind::Meshes;
+    Pipeline pipeline = Pipeline::Lit;         ///< of mesh draws (also in `state`)
+    MeshDrawState state;                       ///< of mesh draws
     ParticleBlend blend = ParticleBlend::Alpha;
     GpuMeshId mesh = 0;
     GpuTextureId texture = 0;
@@ -19,6 +20,7 @@ struct RecordedDraw {
     size_t count = 0;                          ///< instances, particles or indices
     std::vector<InstanceData> instances;       ///< kept only while logging
     std::vector<ParticleInstance> particles;   ///< kept only while logging
+    std::vector<SpriteInstance> sprites;       ///< kept only while logging
 };
 
 /// Counts submissions; keeps the last frame's draws when `keepLog` is set.
@@ -38,12 +40,15 @@ public:
     const FrameTargets& Targets() const { return targets_; }
     /// Number of live textures.
     size_t LiveTextures() const { return liveTextures_; }
+    /// Number of textures made with mipmaps (live or not).
+    size_t MipmappedTexturesMade() const { return mipmappedTextures_; }
     void SetKeepLog(bool keep) { keepLog_ = keep; }
 
 protected:
     GpuMeshId DoCreateMesh(const MeshData&) override { return ++lastMesh_; }
-    GpuTextureId DoCreateTexture(const Image&) override {
+    GpuTextureId DoCreateTexture(const Image&, bool mipmapped) override {
         ++liveTextures_;
+        if (mipmapped) ++mipmappedTextures_;
         return ++lastTexture_;
     }
     void DoUpdateTexture(GpuTextureId, const Image&) override {}
@@ -55,7 +60,8 @@ protected:
     }
     void DoSetFrameUniforms(const FrameUniforms& u) override { uniforms_ = u; }
     void DoSetOutlineLayer(int layer) override { outlineLayer_ = layer; }
-    void DoDrawMeshes(Pipeline pipeline, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
+    void DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
+    void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) override;
     void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
     void DoBeginUi(const UiDrawList&) override {}
     void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) override;
@@ -67,6 +73,7 @@ private:
     GpuTextureId lastTexture_ = 0;
     size_t liveTextures_ = 0;
     int outlineLayer_ = 0;
+    size_t mipmappedTextures_ = 0;
     FrameTargets targets_;
     FrameUniforms uniforms_;
     std::vector<RecordedDraw> draws_;

@@ -71,6 +71,7 @@ void Renderer::UseDevice(std::unique_ptr<GpuDevice> device) {
     meshesReady_ = false;
     hasFrame_ = false;
     textures_.clear();
+    ringMeshes_.clear();
 }
 
 void Renderer::EnsureMeshes() {
@@ -119,12 +120,20 @@ void Renderer::RenderFrame(int pixelWidth, int pixelHeight) {
             for (int c = 0; c < 4; ++c) frustum.planes[static_cast<size_t>(p * 4 + c)] = len > 0 ? plane[c] / len : 0;
         }
         frustum.viewProjection = vp;
+        frustum.cameraPosition = uniforms.cameraPosition;
+        frustum.cameraForward = camera->GetTransform().Forward();
+        frustum.cameraRight = uniforms.cameraRight;
         frustum.cameraUp = uniforms.cameraUp;
         frustum.halfHeightPixels = 0.5f * static_cast<float>(targets.sceneHeight);
-        for (auto& b : batches_) b.clear();
+        transparent_.Clear();
+        ClearMeshBatches();
         CollectMeshes(frustum);
         SubmitMeshBatches();
         SubmitOutlines(frustum);
+        // See-through surfaces after every opaque one: floor shadows first, then meshes and sprites.
+        SubmitBlobShadows(frustum);
+        CollectSprites(frustum);
+        transparent_.Submit(*device_, instancing_);
         SubmitParticles(*camera, quality.particleBudget);
     }
     SubmitUi();
@@ -188,17 +197,40 @@ void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, boo
     Vec3 centre = model.MultiplyPoint3x4(humanoid ? kHumanoidCentre : Vec3{});
     if (!frustum.Sees(centre, MaxAxisScale(model) * meshRadius_[static_cast<size_t>(r.mesh)])) return;
 
-    const Material* material = r.material.get();
+    const Material* material = hull ? nullptr : r.material.get();
+    const bool seeThrough = material && material->Transparent();
     Rgba base = material ? material->color * r.tint : r.tint;
-    base.a = 1;
-    Pipeline pipeline = hull ? Pipeline::OutlineHull
-                             : (material && material->shading == Shading::Unlit ? Pipeline::Unlit : Pipeline::Lit);
+    base.a = seeThrough ? base.a * std::clamp(material->opacity, 0.0f, 1.0f) : 1;
+    if (seeThrough && base.a <= 0) return;
+    MeshDrawState state = hull ? Pipeline::OutlineHull
+                               : (material && material->shading == Shading::Unlit ? Pipeline::Unlit : Pipeline::Lit);
     InstanceData inst;
     inst.params[0] = hull ? hullWidth : 0;
+    if (material) {
+        state.blend = material->blend;
+        if (material->texture) {
+            state.texture = TextureFor(material->texture.get(), true);
+            state.wrap = material->wrap;
+            inst.params[2] = material->tiling.x;
+            inst.params[3] = material->tiling.y;
+        }
+    }
+    const float depth = seeThrough ? frustum.Depth(centre) : 0;
+    // Opaque plain meshes go to the fixed slots; textured ones, rings with their own hole and
+    // see-through ones to batches keyed by how they are drawn.
+    auto emit = [&](size_t slot, GpuMeshId mesh, const InstanceData& i) {
+        if (seeThrough)
+            transparent_.AddMesh(state, mesh, depth, i);
+        else if (state.texture == 0 && mesh == meshes_[slot])
+            Batch(state.pipeline, slot).push_back(i);
+        else
+            KeyedBatchFor(state, mesh).push_back(i);
+    };
     if (!humanoid) {
         inst.model = model;
         inst.color = hull ? hullColor : base;
-        Batch(pipeline, static_cast<size_t>(r.mesh)).push_back(inst);
+        const auto slot = static_cast<size_t>(r.mesh);
+        emit(slot, r.mesh == MeshKind::Ring ? RingMesh(r.innerRadius) : meshes_[slot], inst);
         return;
     }
     const HumanoidPose& pose = r.CurrentPose();
@@ -209,8 +241,30 @@ void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, boo
         auto part = static_cast<HumanoidPart>(i);
         inst.model = model * HumanoidPartMatrix(part, pose);
         inst.color = hull ? hullColor : base * r.partTints[i];
-        Batch(pipeline, HumanoidPartSlot(HumanoidPartMesh(part), detail)).push_back(inst);
+        inst.color.a = base.a;
+        const size_t slot = HumanoidPartSlot(HumanoidPartMesh(part), detail);
+        emit(slot, meshes_[slot], inst);
     }
+}
+
+std::vector<InstanceData>& Renderer::KeyedBatchFor(const MeshDrawState& state, GpuMeshId mesh) {
+    for (size_t i = 0; i < keyedBatchesUsed_; ++i)
+        if (keyedBatches_[i].mesh == mesh && keyedBatches_[i].state == state) return keyedBatches_[i].instances;
+    if (keyedBatchesUsed_ == keyedBatches_.size()) keyedBatches_.emplace_back();
+    KeyedBatch& b = keyedBatches_[keyedBatchesUsed_++];
+    b.state = state;
+    b.mesh = mesh;
+    return b.instances;
+}
+
+GpuMeshId Renderer::RingMesh(float innerFraction) {
+    const int hundredths = static_cast<int>(std::lround(std::clamp(innerFraction, 0.0f, kMaxRingInner) * 100));
+    if (hundredths == static_cast<int>(std::lround(kDefaultRingInner * 100))) return meshes_[static_cast<size_t>(MeshKind::Ring)];
+    for (const auto& [h, mesh] : ringMeshes_)
+        if (h == hundredths) return mesh;
+    GpuMeshId mesh = device_->CreateMesh(BuildRing(static_cast<float>(hundredths) / 100));
+    ringMeshes_.push_back({hundredths, mesh});
+    return mesh;
 }
 
 void Renderer::CollectMeshes(const Frustum& frustum) {
@@ -240,7 +294,7 @@ void Renderer::SubmitOutlines(const Frustum& frustum) {
         top = std::max(top, layeredOutlines_.back().second);
     }
     for (int layer = top; layer >= 0; --layer) {
-        for (auto& b : batches_) b.clear();
+        ClearMeshBatches();
         bool any = false;
         for (const auto& [o, l] : layeredOutlines_) {
             if (l != layer) continue;
@@ -256,18 +310,26 @@ void Renderer::SubmitOutlines(const Frustum& frustum) {
 }
 
 void Renderer::SubmitMeshBatches() {
+    auto submit = [this](const MeshDrawState& state, GpuMeshId mesh, const std::vector<InstanceData>& batch) {
+        if (instancing_) {
+            device_->DrawMeshes(state, mesh, batch.data(), batch.size());
+        } else {
+            for (const InstanceData& inst : batch) device_->DrawMeshes(state, mesh, &inst, 1);
+        }
+    };
     for (size_t p = 0; p < static_cast<size_t>(Pipeline::Count); ++p) {
         for (size_t m = 0; m < kMeshSlotCount; ++m) {
             const auto& batch = batches_[p * kMeshSlotCount + m];
-            if (batch.empty()) continue;
-            auto pipeline = static_cast<Pipeline>(p);
-            if (instancing_) {
-                device_->DrawMeshes(pipeline, meshes_[m], batch.data(), batch.size());
-            } else {
-                for (const InstanceData& inst : batch) device_->DrawMeshes(pipeline, meshes_[m], &inst, 1);
-            }
+            if (!batch.empty()) submit(static_cast<Pipeline>(p), meshes_[m], batch);
         }
     }
+    for (size_t i = 0; i < keyedBatchesUsed_; ++i) submit(keyedBatches_[i].state, keyedBatches_[i].mesh, keyedBatches_[i].instances);
+}
+
+void Renderer::ClearMeshBatches() {
+    for (auto& b : batches_) b.clear();
+    for (size_t i = 0; i < keyedBatchesUsed_; ++i) keyedBatches_[i].instances.clear();
+    keyedBatchesUsed_ = 0;
 }
 
 void Renderer::SubmitParticles(const Camera& camera, int budget) {
@@ -313,17 +375,17 @@ void Renderer::SubmitUi() {
     }
 }
 
-GpuTextureId Renderer::TextureFor(const Image* image) {
+GpuTextureId Renderer::TextureFor(const Image* image, bool mipmapped) {
     if (!image) return 0;
     if (image->width <= 0 || image->height <= 0 ||
         image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
         throw Error(ErrorKind::Argument, Format("Image '{0}' is {1}x{2} with {3} bytes: it needs width × height × 4 bytes",
                                                 image->name, image->width, image->height, image->pixels.size()));
-    TextureEntry& e = textures_[image];
+    TextureEntry& e = textures_[TextureKey{image, mipmapped}];
     bool sameImage = e.id != 0 && e.pixels == image->pixels.data() && e.width == image->width && e.height == image->height;
     if (!sameImage) {
         if (e.id != 0) device_->DestroyTexture(e.id);
-        e.id = device_->CreateTexture(*image);
+        e.id = device_->CreateTexture(*image, mipmapped);
     } else if (image->version > e.version) {
         device_->UpdateTexture(e.id, *image);
     }

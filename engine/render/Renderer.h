@@ -14,6 +14,8 @@
 #include "engine/core/App.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/HumanoidParts.h"
+#include "engine/render/Image.h"
+#include "engine/render/internal/TransparentQueue.h"
 
 namespace Engine {
 
@@ -22,7 +24,8 @@ class MeshRenderer;
 class Outline;
 class ParticleSystem;
 class DirectionalLight;
-struct Image;
+class WorldSprite;
+class BlobShadow;
 
 /// What the last frame cost.
 struct FrameStats {
@@ -59,7 +62,7 @@ public:
     using UiSource = std::function<const UiDrawList*()>;
     void SetUiSource(UiSource source) { uiSource_ = std::move(source); }
 
-    /// Instancing on (default): one draw per mesh and shading; off: one draw per instance.
+    /// Instancing on (default): one draw per mesh, shading, blend and texture; off: one draw per instance.
     void SetInstancing(bool on) { instancing_ = on; }
 
     // ---- registration (the components do this when enabled and disabled) ----
@@ -73,6 +76,10 @@ public:
     void Unregister(ParticleSystem* p) { std::erase(particleSystems_, p); }
     void Register(DirectionalLight* l) { lights_.push_back(l); }
     void Unregister(DirectionalLight* l) { std::erase(lights_, l); }
+    void Register(WorldSprite* s) { worldSprites_.push_back(s); }
+    void Unregister(WorldSprite* s) { std::erase(worldSprites_, s); }
+    void Register(BlobShadow* b) { blobShadows_.push_back(b); }
+    void Unregister(BlobShadow* b) { std::erase(blobShadows_, b); }
     /// Enabled cameras in the order they were enabled.
     const std::vector<Camera*>& Cameras() const { return cameras_; }
 
@@ -88,14 +95,31 @@ private:
         int width = 0, height = 0;
         uint64_t lastUsedFrame = 0;
     };
+    /// One GPU copy per image and use: canvas textures plain, mesh and sprite textures mipmapped.
+    struct TextureKey {
+        const Image* image;
+        bool mipmapped;
+        bool operator==(const TextureKey&) const = default;
+    };
+    struct TextureKeyHash {
+        size_t operator()(const TextureKey& k) const { return std::hash<const void*>()(k.image) ^ (k.mipmapped ? 1 : 0); }
+    };
     struct Frustum {
         std::array<float, 24> planes{};  // six planes (a, b, c, d), inward
         bool Sees(Vec3 centre, float radius) const;
         Mat4 viewProjection;
-        Vec3 cameraUp;
+        Vec3 cameraPosition, cameraForward, cameraRight, cameraUp;
         float halfHeightPixels = 0;  // of the 3D pass
         /// Height in pixels of an upright `size` standing at `centre`.
         float PixelHeight(Vec3 centre, float size) const;
+        /// Distance of `p` along the camera's forward (see-through surfaces sort by it).
+        float Depth(Vec3 p) const { return Dot(p - cameraPosition, cameraForward); }
+    };
+    /// An opaque batch that the fixed slots do not hold: textured, or a ring with its own hole.
+    struct KeyedBatch {
+        MeshDrawState state;
+        GpuMeshId mesh = 0;
+        std::vector<InstanceData> instances;
     };
 
     void EnsureMeshes();
@@ -107,9 +131,15 @@ private:
     void SubmitOutlines(const Frustum& frustum);
     void AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor, float hullWidth);
     void SubmitMeshBatches();
+    void ClearMeshBatches();
+    std::vector<InstanceData>& KeyedBatchFor(const MeshDrawState& state, GpuMeshId mesh);
+    /// The ring mesh with this hole (made on first use, one per hundredth of the radius).
+    GpuMeshId RingMesh(float innerFraction);
+    void CollectSprites(const Frustum& frustum);
+    void SubmitBlobShadows(const Frustum& frustum);
     void SubmitParticles(const Camera& camera, int budget);
     void SubmitUi();
-    GpuTextureId TextureFor(const Image* image);
+    GpuTextureId TextureFor(const Image* image, bool mipmapped = false);
     void EvictUnusedTextures();
     std::vector<InstanceData>& Batch(Pipeline p, size_t slot) {
         return batches_[static_cast<size_t>(p) * kMeshSlotCount + slot];
@@ -131,12 +161,22 @@ private:
     std::vector<Outline*> outlines_;
     std::vector<ParticleSystem*> particleSystems_;
     std::vector<DirectionalLight*> lights_;
+    std::vector<WorldSprite*> worldSprites_;
+    std::vector<BlobShadow*> blobShadows_;
 
     std::array<std::vector<InstanceData>, static_cast<size_t>(Pipeline::Count) * kMeshSlotCount> batches_;
     std::vector<ParticleInstance> alphaParticles_, additiveParticles_, sortedParticles_;
     std::vector<std::pair<float, uint32_t>> particleOrder_;
     std::vector<std::pair<Outline*, int>> layeredOutlines_;
-    std::unordered_map<const Image*, TextureEntry> textures_;
+    std::unordered_map<TextureKey, TextureEntry, TextureKeyHash> textures_;
+
+    // Textured opaque batches and rings with their own hole (few: looked up in order).
+    std::vector<KeyedBatch> keyedBatches_;
+    size_t keyedBatchesUsed_ = 0;
+    std::vector<std::pair<int, GpuMeshId>> ringMeshes_;  // hole in hundredths → mesh
+    TransparentQueue transparent_;
+    std::vector<SpriteInstance> blobs_;
+    Image blobImage_;  // white, alpha falling off from the centre: the blob shadows' texture
 };
 
 }  // namespace Engine

@@ -5,20 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/FillMethod.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageRegion.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiGraphic.h"
 
 namespace Engine {
-
-/// How much of an image is drawn.
-enum class FillMethod : uint8_t {
-    None,        ///< the whole image
-    Horizontal,  ///< origin 0: from the left, 1: from the right
-    Vertical,    ///< origin 0: from the bottom, 1: from the top
-    Radial,      ///< a full turn about the centre; origin 0 bottom, 1 right, 2 top, 3 left
-};
 
 /// The edges of a sprite kept at their size when it is stretched (nine-slicing), in sprite pixels.
 struct SpriteBorder {

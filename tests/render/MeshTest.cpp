@@ -1,6 +1,7 @@
 // Built-in meshes: closed, outward-facing, with unit normals and bounds that match their sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/HumanoidRig.h"
@@ -47,8 +48,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BuiltInMesh,
                                            MeshCase{"Sphere", MeshKind::Sphere, {1, 1, 1}},
                                            MeshCase{"Capsule", MeshKind::Capsule, {1, 2, 1}},
                                            MeshCase{"Cylinder", MeshKind::Cylinder, {1, 2, 1}},
-                                           MeshCase{"Plane", MeshKind::Plane, {1, 0, 1}}),
+                                           MeshCase{"Plane", MeshKind::Plane, {1, 0, 1}},
+                                           MeshCase{"Disc", MeshKind::Disc, {1, 0, 1}},
+                                           MeshCase{"Ring", MeshKind::Ring, {1, 0, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltInMeshRing, TheHoleIsTheFractionOfTheOuterRadiusAndNoHoleIsADisc) {
+    struct {
+        float asked, inner;
+    } cases[] = {{0.5f, 0.25f}, {0.8f, 0.4f}, {2, 0.5f * kMaxRingInner}};
+    for (auto c : cases) {
+        MeshData ring = BuildRing(c.asked);
+        float nearest = 1, farthest = 0;
+        for (const MeshVertex& v : ring.vertices) {
+            float r = Vec3{v.position.x, 0, v.position.z}.Length();
+            nearest = std::min(nearest, r);
+            farthest = std::max(farthest, r);
+            EXPECT_EQ(v.position.y, 0);
+            EXPECT_EQ(v.normal, (Vec3{0, 1, 0}));
+        }
+        EXPECT_NEAR(nearest, c.inner, 1e-5f) << "asked " << c.asked;
+        EXPECT_NEAR(farthest, 0.5f, 1e-5f);
+    }
+    EXPECT_EQ(BuildRing(0).TriangleCount(), BuildDisc().TriangleCount());
+    EXPECT_EQ(BuildRing(-1).TriangleCount(), BuildDisc().TriangleCount());
+}
 
 TEST(BuiltInMeshSmoothNormals, BoxCornersShareOneAveragedNormal) {
     MeshData box = BuildBox();

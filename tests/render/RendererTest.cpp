@@ -22,13 +22,12 @@
 #include "engine/render/RecordingDevice.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "tests/render/RendererFixture.h"
 
 using namespace Engine;
+using namespace RenderTesting;
 
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kWidth = 540, kHeight = 960;
 
 // One drawn instance, flattened so frames can be compared whatever the batching.
 using DrawnInstance = std::tuple<int, GpuMeshId, std::vector<float>, float, float, float, float>;
@@ -46,47 +45,7 @@ std::vector<DrawnInstance> Flatten(const RecordingDevice& device) {
     return out;
 }
 
-class RendererTest : public ::testing::Test {
-protected:
-    App app;
-    Renderer& renderer = app.GetService<Renderer>();
-    RecordingDevice* device = nullptr;
-    Camera* camera = nullptr;
-
-    void SetUp() override {
-        auto d = std::make_unique<RecordingDevice>(true);
-        device = d.get();
-        renderer.UseDevice(std::move(d));
-        Object& cam = app.CreateObject("Main Camera");
-        cam.GetTransform().SetPosition({0, 12, -14});
-        cam.GetTransform().LookAt({0, 0, 0});
-        camera = &cam.AddComponent<Camera>();
-        camera->main = true;
-        Object& sun = app.CreateObject("Sun");
-        sun.GetTransform().SetEulerAngles({50, -30, 0});
-        sun.AddComponent<DirectionalLight>();
-    }
-
-    MeshRenderer& AddMesh(MeshKind kind, Vec3 position, std::shared_ptr<Material> material = nullptr) {
-        Object& o = app.CreateObject("Mesh");
-        o.GetTransform().SetPosition(position);
-        auto& r = o.AddComponent<MeshRenderer>();
-        r.mesh = kind;
-        r.material = std::move(material);
-        return r;
-    }
-
-    void Frame() {
-        app.Step(kDt, kDt);
-        renderer.RenderFrame(kWidth, kHeight);
-    }
-
-    size_t CountDraws(RecordedDraw::Kind kind, Pipeline pipeline = Pipeline::Count) const {
-        return static_cast<size_t>(std::count_if(device->Draws().begin(), device->Draws().end(), [&](const RecordedDraw& d) {
-            return d.kind == kind && (pipeline == Pipeline::Count || d.pipeline == pipeline);
-        }));
-    }
-};
+class RendererTest : public RenderTesting::RendererFixture {};
 
 TEST_F(RendererTest, InstancedAndPlainDrawsSubmitTheSameContent) {
     auto red = MakeMaterial({0.9f, 0.3f, 0.3f});

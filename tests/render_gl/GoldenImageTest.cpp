@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "EglContext.h"
+#include "GlScene.h"
 #include "engine/core/App.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
@@ -22,25 +23,11 @@
 #include "engine/render/Renderer.h"
 
 using namespace Engine;
+using namespace GlTesting;
 
 namespace {
 
 constexpr int kWidth = 180, kHeight = 320;
-constexpr int kChannelTolerance = 3;          // levels out of 255
-constexpr double kAllowedOffShare = 0.005;    // of all pixels
-
-const std::filesystem::path kGoldenDir = std::filesystem::path(ORVEKIN_SOURCE_DIR) / "tests/render_gl/golden";
-
-MeshRenderer& Add(App& app, const char* name, MeshKind kind, Vec3 position, Vec3 size, Rgba color,
-                  Shading shading = Shading::Lambert) {
-    Object& o = app.CreateObject(name);
-    o.GetTransform().SetPosition(position);
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.mesh = kind;
-    r.size = size;
-    r.material = MakeMaterial(color, shading, name);
-    return r;
-}
 
 // A level in miniature: floor, walls, a crowd, one outlined human, a burst of particles, fog.
 void BuildScene(App& app) {
@@ -120,11 +107,6 @@ struct Hud {
         list.commands.push_back({&atlas, true, 6, 6, true, {20, 285}, {90, 305}});
     }
 };
-
-void ExpectMatchesGolden(const Image& frame, const std::string& name) {
-    TestSupport::ExpectMatchesGolden(frame, kGoldenDir, name, std::filesystem::current_path() / "render_gl_failures",
-                                     {kChannelTolerance, kAllowedOffShare});
-}
 
 class GoldenImageTest : public ::testing::Test {
 protected:

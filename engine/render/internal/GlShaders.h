@@ -15,7 +15,10 @@ float FogKeep(float distance) {
 }
 )";
 
-// Meshes: LIT shades with lambert, HULL pushes the surface out along its normals.
+// Meshes: LIT shades with lambert, HULL pushes the surface out along its normals. Textures are
+// projected along each face's main axis in the renderer's own axes at world size (so a pattern
+// keeps its size on walls of any length), repeated `aParams.zw` times per unit and centred on the
+// renderer's origin; each face reads upright seen from outside.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,10 +35,18 @@ uniform int uSmoothOutlines;
 out vec3 vNormal;
 out vec4 vColor;
 out float vDistance;
+out vec2 vUv;
 vec3 ToWorldNormal(mat4 model, vec3 n) {
     // Exact for rotation × scale: divide by the squared axis scales before rotating.
     vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
     return normalize(mat3(model) * (n / s2));
+}
+vec2 FaceUv(mat4 model, vec3 p, vec3 n) {
+    vec3 q = p * vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) return vec2(q.x, n.y > 0.0 ? -q.z : q.z);
+    if (a.x >= a.z) return vec2(n.x > 0.0 ? q.z : -q.z, -q.y);
+    return vec2(n.z > 0.0 ? -q.x : q.x, -q.y);
 }
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -46,27 +57,40 @@ void main() {
 #endif
     vNormal = ToWorldNormal(model, aNormal);
     vColor = aColor;
+    vUv = FaceUv(model, aPosition, aNormal) * aParams.zw + 0.5;
     vDistance = length(world.xyz - uCameraPosition);
     gl_Position = uViewProjection * world;
 }
 )";
 
+// See-through draws keep the alpha (colour × texture); additive ones fade into fog instead of
+// taking its colour, as particles do.
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in float vDistance;
+in vec2 vUv;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform sampler2D uTexture;
+uniform int uTextured;
+uniform int uAdditive;
 out vec4 oColor;
 void main() {
-    vec3 c = vColor.rgb;
+    vec4 base = vColor;
+    if (uTextured != 0) base *= texture(uTexture, vUv);
+    vec3 c = base.rgb;
+    float a = base.a;
 #ifdef LIT
     float ndl = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     c *= uAmbient + uLightColor * ndl;
 #endif
-    if (uFog != 0) c = mix(uFogColor, c, FogKeep(vDistance));
-    oColor = vec4(c, 1.0);
+    if (uFog != 0) {
+        float f = FogKeep(vDistance);
+        if (uAdditive != 0) a *= f; else c = mix(uFogColor, c, f);
+    }
+    oColor = vec4(c, a);
 }
 )";
 
