@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
@@ -195,6 +196,35 @@ TEST_F(HumanoidAttachmentTest, WithNoBodyAboveItWarnsOnceAndStaysUntilPutUnderOn
     EXPECT_LT(Distance(hat.GetTransform().Position(), Drawn(HumanoidPart::Head).MultiplyPoint3x4({})), 1e-3f);
     EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
     app.Logs().Detach(&logs);
+}
+
+/// Runs an action once, in its OnPostUpdate of a chosen frame: destruction from a hook.
+class PostUpdateDo : public Component {
+public:
+    std::function<void()> action;
+    int countdown = 0;
+    void OnPostUpdate(float) override {
+        if (countdown-- == 0 && action) action();
+    }
+};
+
+TEST_F(HumanoidAttachmentTest, BodiesAndGearDestroyedFromHooksLeaveNothingDangling) {
+    Attach(*unit, AttachPart::Head);
+    Animate();
+    Object& other = app.CreateObject("Other", carrier);
+    other.AddComponent<MeshRenderer>().mesh = MeshKind::Humanoid;
+    Object& hat = Attach(other, AttachPart::Head).GetObject();
+    auto& killer = app.CreateObject("Killer").AddComponent<PostUpdateDo>();
+    killer.countdown = 2;
+    killer.action = [&] {
+        app.DestroyNow(*unit);                            // body and helmet gone before the follow step
+        app.Destroy(*other.GetComponent<MeshRenderer>());  // only the body's renderer, at the frame's end
+    };
+    for (int i = 0; i < 6; ++i) Frame();
+    const Vec3 resting = hat.GetTransform().LocalPosition();
+    Frame();
+    EXPECT_EQ(hat.GetTransform().LocalPosition(), resting) << "with its body's renderer gone the hat stays put";
+    EXPECT_EQ(hat.GetComponent<HumanoidAttachment>()->Body(), nullptr);
 }
 
 }  // namespace
