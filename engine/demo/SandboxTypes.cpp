@@ -67,6 +67,8 @@ void RegisterSandboxTypes() {
     AtLeast(spawner, "count", &UnitSpawner::count, 0);
     Above(spawner, "radius", &UnitSpawner::radius, 0.0f);
     AtLeast(spawner, "outlined", &UnitSpawner::outlined, 0);
+    spawner.Field("helmet", &UnitSpawner::helmet);
+    AtLeast(spawner, "helmeted", &UnitSpawner::helmeted, 0);
 
     auto tints = RegisterComponent<TintPalette>("Engine.Demo.TintPalette")
                      .Field("skin", &TintPalette::skin)

@@ -31,6 +31,7 @@ void UnitSpawner::OnStart() {
                                              std::to_string(radius) + " of it; move it over the floor or widen 'radius'");
         if (i < outlined)
             if (Outline* outline = placed->GetComponent<Outline>()) outline->SetEnabled(true);
+        if (helmet && i >= outlined && i < outlined + helmeted) helmet.Instantiate(placed);
         units_.emplace_back(placed);
     }
 }

@@ -1,6 +1,7 @@
 // UnitSpawner: fills the walkable surface around its object with copies of a unit template at
 // the first start pass, each at a random surface point within `radius`, facing a random way.
-// The first `outlined` units get the Outline their template carries switched on.
+// The first `outlined` units get the Outline their template carries switched on; the next
+// `helmeted` ones wear a copy of the `helmet` template (a HumanoidAttachment keeps it on the head).
 #pragma once
 
 #include <vector>
@@ -18,6 +19,8 @@ public:
     int count = 200;           ///< units to place
     float radius = 18;         ///< units stand at most this far from the spawner (flat distance), metres
     int outlined = 0;          ///< how many of them show their template's Outline
+    TemplateRef<Object> helmet;  ///< gear put on the `helmeted` units after the outlined ones (optional)
+    int helmeted = 0;          ///< how many units wear `helmet`
 
     /// The units placed, in spawn order (dead ones read false).
     const std::vector<Ref<Object>>& Units() const { return units_; }

@@ -1,5 +1,6 @@
 // The Sandbox showcase scene played headless from the real resources: the crowd it spawns, where
-// the units walk, the fountain's beat, the frame-time label, and load errors for bad demo data.
+// the units walk, the helmets a few of them wear, the fountain's beat, the frame-time label, and
+// load errors for bad demo data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +27,9 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/LayerBits.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/HumanoidAttachment.h"
+#include "engine/render/HumanoidParts.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/TextLabel.h"
@@ -96,6 +100,28 @@ TEST(SandboxScene, SpawnsTwoHundredWanderingUnitsOnTheFirstFrame) {
     // A few units are highlighted, not the whole crowd.
     EXPECT_GT(outlined, 0);
     EXPECT_LT(outlined, kUnits / 10);
+}
+
+TEST(SandboxScene, AFewUnitsWearHelmetsThatStayOnTheirHeadsAsTheyWander) {
+    Sandbox sandbox;
+    sandbox.Step(1);
+    std::vector<Object*> helmeted;
+    for (Object* u : sandbox.Units())
+        if (Object* helmet = u->FindChild("Helmet")) {
+            EXPECT_EQ(helmet->GetComponent<HumanoidAttachment>()->Body(), u->GetComponent<MeshRenderer>()) << u->Name();
+            EXPECT_EQ(u->GetComponent<Outline>()->IsEnabled(), false) << "helmets go to units that are not highlighted";
+            helmeted.push_back(u);
+        }
+    ASSERT_EQ(helmeted.size(), 6u);
+    for (int second = 0; second < 3; ++second) {
+        sandbox.Step(60);
+        for (Object* u : helmeted) {
+            MeshRenderer& body = *u->GetComponent<MeshRenderer>();
+            const Mat4 head = body.GetTransform().LocalToWorld() * HumanoidPartMatrix(HumanoidPart::Head, body.CurrentPose());
+            EXPECT_LT(Distance(u->FindChild("Helmet")->GetTransform().Position(), head.MultiplyPoint3x4({})), 0.08f)
+                << u->Name() << " after " << second + 1 << " s";
+        }
+    }
 }
 
 TEST(SandboxScene, UnitsWalkTheSurfaceAndStayOutOfWalls) {
