@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/TypeRegistry.h"
@@ -30,7 +31,7 @@ Asset* AssetCache::LoadSettings(std::string_view pathView) {
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
     if (!type || type->kind != TypeKind::Asset || !type->makeAsset)
-        ctx.Fail("unknown asset type '" + typeName + "'");
+        ctx.Fail("unknown asset type '" + TextExcerpt(typeName) + "'");
     std::unique_ptr<Asset> asset = type->makeAsset();
     asset->path_ = path;
     ctx.place.component = typeName;
@@ -64,8 +65,10 @@ void AssetCache::SetField(std::string_view assetPath, std::string_view field, st
     if (!type) ctx.Fail("its type is not registered");
     const FieldInfo* info = type->FindField(field);
     if (!info) ctx.Fail("unknown field; fields are: " + type->FieldList());
-    nlohmann::json value = nlohmann::json::parse(valueText, nullptr, false);
-    if (value.is_discarded()) value = std::string(valueText);  // bare words are text
+    JsonProblem problem;
+    std::optional<nlohmann::json> parsed = TryParseJson(valueText, problem);
+    if (!parsed && !problem.syntax) ctx.Fail(problem.reason);
+    nlohmann::json value = parsed ? std::move(*parsed) : nlohmann::json(std::string(valueText));  // bare words are text
     info->read(asset, value, ctx);
     ctx.RunDeferred();
     asset->OnEdited();
@@ -95,7 +98,7 @@ void ThrowSettingsAssetOfOtherType(const Asset& found, std::type_index expected)
 
 Asset* LoadSettingsAsset(const std::string& path, LoadContext& ctx) {
     Asset* a = ctx.GetApp().GetService<AssetCache>().LoadSettings(path);
-    if (!a) ctx.Fail("settings asset '" + path + "' not found");
+    if (!a) ctx.Fail("settings asset '" + TextExcerpt(path, 120) + "' not found");
     return a;
 }
 std::shared_ptr<void> LoadSharedAsset(std::type_index type, const std::string& path, LoadContext& ctx) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,7 +39,10 @@ long long ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& c
 Asset* LoadSettingsAsset(const std::string& path, LoadContext& ctx);
 std::shared_ptr<void> LoadSharedAsset(std::type_index type, const std::string& path, LoadContext& ctx);
 bool IsRegisteredRecord(std::type_index type);
+/// A number that a float holds (finite, at most 3.4e38 in size).
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx);
+/// A whole number from `min` to `max` (a number with a fraction, or one outside, fails naming the range).
+long long ReadWholeNumber(const nlohmann::json& j, long long min, long long max, LoadContext& ctx);
 /// The `count` (at most 4) numbers of a JSON array, without a heap copy.
 std::array<float, 4> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what);
 }  // namespace detail
@@ -50,12 +55,14 @@ struct FieldCodec<bool> {
     }
 };
 
+/// Whole numbers are refused, naming the range, when the field's type can not hold them.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static_assert(sizeof(T) <= sizeof(long long));
     static void Read(T& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))))
-            detail::FailType(j, "a whole number", ctx);
-        out = static_cast<T>(j.get<long long>());
+        constexpr unsigned long long kTypeMax = std::numeric_limits<T>::max();
+        constexpr long long kMax = kTypeMax > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(kTypeMax);
+        out = static_cast<T>(detail::ReadWholeNumber(j, static_cast<long long>(std::numeric_limits<T>::min()), kMax, ctx));
     }
 };
 
@@ -92,9 +99,10 @@ struct FieldCodec<Vec3> {
 template <>
 struct FieldCodec<Vec2i> {
     static void Read(Vec2i& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             detail::FailType(j, "[x, y] of whole numbers", ctx);
-        out = {j[0].get<int>(), j[1].get<int>()};
+        out = {static_cast<int>(detail::ReadWholeNumber(j[0], INT_MIN, INT_MAX, ctx)),
+               static_cast<int>(detail::ReadWholeNumber(j[1], INT_MIN, INT_MAX, ctx))};
     }
 };
 

@@ -1,10 +1,10 @@
 // Reads Settings/Layers.json: {"layers": ["Default", …], "raysSkip": ["Ignore Raycast"]}.
 #include "engine/assets/Layers.h"
 
-#include "engine/assets/LoadContext.h"
-
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonReader.h"
+#include "engine/assets/LoadContext.h"
 #include "engine/assets/ResourceFolder.h"
 
 namespace Engine {
@@ -31,7 +31,7 @@ Layers::Layers(App& app) {
     if (j.contains("raysSkip")) {
         for (const auto& n : j["raysSkip"]) {
             int index = n.is_string() ? IndexOf(n.get<std::string>()) : -1;
-            if (index < 0) fail("field 'raysSkip': unknown layer " + n.dump());
+            if (index < 0) fail("field 'raysSkip': unknown layer " + JsonExcerpt(n));
             defaultRayMask_ &= ~(1u << index);
         }
     }
@@ -39,7 +39,7 @@ Layers::Layers(App& app) {
 
 int Layers::IndexFromData(LoadContext& ctx, const std::string& name) {
     int layer = ctx.GetApp().GetService<Layers>().IndexOf(name);
-    if (layer < 0) ctx.Fail("unknown layer '" + name + "': add it to Settings/Layers.json");
+    if (layer < 0) ctx.Fail("unknown layer '" + TextExcerpt(name) + "': add it to Settings/Layers.json");
     return layer;
 }
 

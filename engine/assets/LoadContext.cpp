@@ -1,16 +1,20 @@
 // Data-error places, id scopes and deferred reference resolution.
 #include "engine/assets/LoadContext.h"
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 
 namespace Engine {
 
 std::string DataPlace::Describe() const {
-    std::string s = file.empty() ? std::string("<data>") : file;
-    if (!object.empty()) s += ": object '" + object + "'";
-    if (!component.empty()) s += (object.empty() ? ": " : ", ") + std::string("component '") + component + "'";
-    if (!field.empty()) s += (object.empty() && component.empty() ? ": " : ", ") + std::string("field '") + field + "'";
+    // Names come from the data: a hostile one is quoted only in part.
+    constexpr size_t kPart = 160;
+    std::string s = file.empty() ? std::string("<data>") : TextExcerpt(file, kPart);
+    if (!object.empty()) s += ": object '" + TextExcerpt(object, kPart) + "'";
+    if (!component.empty()) s += (object.empty() ? ": " : ", ") + std::string("component '") + TextExcerpt(component, kPart) + "'";
+    if (!field.empty())
+        s += (object.empty() && component.empty() ? ": " : ", ") + std::string("field '") + TextExcerpt(field, kPart) + "'";
     return s;
 }
 
@@ -66,8 +70,8 @@ void LoadContext::Resolve(const Deferred& d) const {
     };
     const std::string_view reference = Text(d.reference);
     Object* obj = d.scope ? d.scope->Find(reference) : nullptr;
-    if (!obj) fail("no object '" + std::string(reference) + "' in " + (d.scope ? d.scope->file : std::string("this file")));
-    if (!d.assign(d.target, *obj)) fail("object '" + std::string(reference) + "' has no component of the field's type");
+    if (!obj) fail("no object '" + TextExcerpt(reference, 80) + "' in " + (d.scope ? d.scope->file : std::string("this file")));
+    if (!d.assign(d.target, *obj)) fail("object '" + TextExcerpt(reference, 80) + "' has no component of the field's type");
 }
 
 void LoadContext::RunDeferred() {

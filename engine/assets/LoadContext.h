@@ -45,6 +45,7 @@ public:
 
     DataPlace place;
     std::shared_ptr<LoadScope> scope;
+    size_t objectsBuilt = 0;  ///< objects this load built so far (loads are capped)
 
     /// Throws a data error naming the current place.
     [[noreturn]] void Fail(const std::string& problem) const { place.Fail(problem); }

@@ -4,9 +4,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/assets/DataRanges.h"
+#include "engine/assets/JsonReader.h"
 #include "engine/assets/Layers.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/App.h"
+#include "engine/core/Format.h"
 
 namespace Engine {
 
@@ -27,15 +30,17 @@ void ReadTransform(Object& obj, const nlohmann::json& t, LoadContext& ctx) {
         LoadContext::FieldGuard f(ctx, it.key());
         if (it.key() == "position") {
             FieldCodec<Vec3>::Read(position, it.value(), ctx);
+            detail::CheckRange(position, kCoordinateRange, ctx);
         } else if (it.key() == "rotation") {
             FieldCodec<Quat>::Read(rotation, it.value(), ctx);
         } else if (it.key() == "scale") {
             if (it.value().is_number()) {
-                float s = it.value().get<float>();
+                float s = detail::ReadFloat(it.value(), ctx);
                 scale = {s, s, s};
             } else {
                 FieldCodec<Vec3>::Read(scale, it.value(), ctx);
             }
+            detail::CheckRange(scale, {-kMaxScale, kMaxScale}, ctx);
         } else {
             ctx.Fail("unknown transform key; use position, rotation (Euler degrees) and scale");
         }
@@ -45,10 +50,9 @@ void ReadTransform(Object& obj, const nlohmann::json& t, LoadContext& ctx) {
 
 int ReadLayer(const nlohmann::json& j, LoadContext& ctx) {
     LoadContext::FieldGuard g(ctx, "layer");
-    if (j.is_number_integer()) {
-        int layer = j.get<int>();
-        if (layer < 0 || layer > 31) ctx.Fail("layer numbers run from 0 to 31");
-        return layer;
+    if (j.is_number()) {
+        if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() > 31) ctx.Fail("layer numbers run from 0 to 31");
+        return j.get<int>();
     }
     if (!j.is_string()) ctx.Fail("expects a layer name from Settings/Layers.json or a number");
     return Layers::IndexFromData(ctx, j.get<std::string>());
@@ -130,14 +134,18 @@ NodeMembers ScanNode(const nlohmann::json& node) {
 // Expects ctx.place.object to hold the parent's object path as the error places name it (its
 // Path()), empty without a parent; appends this node's name to it while the node builds, so no
 // node walks up its parents to name itself.
-Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx) {
+Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx, int depth) {
     if (!node.is_object()) ctx.Fail("an object must be a JSON object");
     const NodeMembers m = ScanNode(node);
+    if (m.name && !m.name->is_string()) ctx.Fail("\"name\" must be text");
     std::string name = m.name ? m.name->get<std::string>() : std::string("Object");
     const size_t parentPathSize = ctx.place.object.size();
     if (parent) ctx.place.object += '/';
     ctx.place.object += name;
-    if (m.unknownKey) ctx.Fail("unknown key '" + *m.unknownKey + "' (objects have name, active, layer, transform, id, components, children)");
+    if (m.unknownKey) ctx.Fail("unknown key '" + TextExcerpt(*m.unknownKey) + "' (objects have name, active, layer, transform, id, components, children)");
+    // Building, copying and destroying trees recurse once per level.
+    if (depth > kMaxObjectDepth) ctx.Fail(Format("objects nest deeper than {0} levels", kMaxObjectDepth));
+    if (++ctx.objectsBuilt > kMaxObjectsPerLoad) ctx.Fail(Format("the load builds more than {0} objects", kMaxObjectsPerLoad));
 
     Object& obj = ctx.GetApp().CreateObject(std::move(name), parent);
 
@@ -145,6 +153,7 @@ Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx) 
     std::shared_ptr<LoadScope> outer = ctx.scope;
     std::string outerFile;
     if (m.file) {
+        if (!m.file->is_string() || (m.outerId && !m.outerId->is_string())) ctx.Fail("keys starting with \"__\" are the engine's own");
         if (m.outerId && outer) outer->ids[m.outerId->get<std::string>()] = &obj;
         auto scope = std::make_shared<LoadScope>();
         scope->file = m.file->get<std::string>();
@@ -175,7 +184,7 @@ Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx) 
     }
     if (m.children) {
         if (!m.children->is_array()) ctx.Fail("\"children\" must be an array");
-        for (const auto& child : *m.children) BuildNode(child, &obj, ctx);
+        for (const auto& child : *m.children) BuildNode(child, &obj, ctx, depth + 1);
     }
     ctx.scope = std::move(outer);
     if (m.file) ctx.place.file = std::move(outerFile);
@@ -190,7 +199,7 @@ void RegisterObjectKey(const std::string& key, ObjectKeyHandler handler) { KeyHa
 Object& BuildObject(const nlohmann::json& node, Object* parent, LoadContext& ctx) {
     std::string savedObject = std::move(ctx.place.object);
     ctx.place.object = parent ? parent->Path() : std::string();
-    Object& obj = BuildNode(node, parent, ctx);
+    Object& obj = BuildNode(node, parent, ctx, 1);
     ctx.place.object = std::move(savedObject);
     return obj;
 }

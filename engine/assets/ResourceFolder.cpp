@@ -1,9 +1,6 @@
 // Confined resource paths and JSON reading with file-and-line error messages.
 #include "engine/assets/ResourceFolder.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 namespace Engine {
@@ -16,7 +13,7 @@ void ResourceFolder::SetRoot(const std::filesystem::path& root) {
 
 void ResourceFolder::CheckPath(std::string_view rel) {
     auto bad = [&](const char* why) {
-        throw Error(ErrorKind::Data, "Resource path '" + std::string(rel) + "' " + why);
+        throw Error(ErrorKind::Data, "Resource path '" + TextExcerpt(rel, 120) + "' " + why);
     };
     if (rel.empty()) bad("is empty");
     if (rel.front() == '/') bad("is absolute: use a path relative to the resource folder");
@@ -43,25 +40,11 @@ bool ResourceFolder::Exists(std::string_view rel) const { return std::filesystem
 
 std::string ResourceFolder::ReadText(std::string_view rel) const {
     std::filesystem::path full = Resolve(rel);
-    std::ifstream in(full, std::ios::binary);
-    if (!in) throw Error(ErrorKind::Data, "Resource '" + std::string(rel) + "' not found in " + root_.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    if (!std::filesystem::exists(full))
+        throw Error(ErrorKind::Data, "Resource '" + std::string(rel) + "' not found in " + root_.string());
+    return ReadDataFile(full, rel);
 }
 
 nlohmann::json ResourceFolder::ReadJson(std::string_view rel) const { return ParseJson(ReadText(rel), rel); }
-
-nlohmann::json ParseJson(std::string_view text, std::string_view fileName) {
-    try {
-        return nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        // Turn the byte offset into a line number a designer can find.
-        size_t line = 1;
-        for (size_t i = 0; i < e.byte && i < text.size(); ++i) line += text[i] == '\n';
-        throw Error(ErrorKind::Data, std::string(fileName) + ":" + std::to_string(line) + ": not valid JSON (" +
-                                         e.what() + ")");
-    }
-}
 
 }  // namespace Engine

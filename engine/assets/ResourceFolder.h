@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/App.h"
 
 namespace Engine {
@@ -27,16 +28,14 @@ public:
     std::filesystem::path Resolve(std::string_view relative) const;
     /// True when the file exists.
     bool Exists(std::string_view relative) const;
-    /// The whole file as text; throws a data error naming the file when it can not be read.
+    /// The whole file as text; throws a data error naming the file when it can not be read or
+    /// is longer than kMaxDataFileBytes.
     std::string ReadText(std::string_view relative) const;
-    /// The file parsed as JSON; a syntax error names the file, line and column.
+    /// The file parsed as JSON (see ParseJson); a problem names the file, line and field.
     nlohmann::json ReadJson(std::string_view relative) const;
 
 private:
     std::filesystem::path root_;
 };
-
-/// Parses JSON text; a syntax error names `fileName` and the line.
-nlohmann::json ParseJson(std::string_view text, std::string_view fileName);
 
 }  // namespace Engine

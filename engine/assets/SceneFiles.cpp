@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/ObjectBuilder.h"
 #include "engine/assets/ResourceFolder.h"
@@ -25,7 +26,7 @@ SceneFiles::SceneFiles(App& app) {
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw Error(ErrorKind::Data, std::string(file) + ": needs \"scenes\": an array of scene names");
     for (const auto& n : j["scenes"]) {
-        if (!n.is_string()) throw Error(ErrorKind::Data, std::string(file) + ": field 'scenes' holds a non-name " + n.dump());
+        if (!n.is_string()) throw Error(ErrorKind::Data, std::string(file) + ": field 'scenes' holds a non-name " + JsonExcerpt(n));
         names_.push_back(n.get<std::string>());
     }
 }
@@ -52,7 +53,7 @@ void SceneFiles::Populate(App& app, Scene& scene) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key != "name" && key != "startOrder" && key != "objects" && !Sections().count(key))
-            ctx.Fail("unknown top-level key '" + key + "' (scenes have name, startOrder, objects and module sections)");
+            ctx.Fail("unknown top-level key '" + TextExcerpt(key) + "' (scenes have name, startOrder, objects and module sections)");
     }
     if (j.contains("startOrder")) {
         std::vector<std::string> order;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/assets/DataRanges.h"
+#include "engine/assets/JsonReader.h"
 #include "engine/assets/ObjectBuilder.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/TypeRegistry.h"
@@ -16,6 +18,14 @@ namespace {
     place.Fail(problem);
 }
 
+/// The text at `key` of an object node, or `fallback` when it is absent or not text (the builder
+/// reports those).
+std::string TextMember(const nlohmann::json& node, const char* key, const std::string& fallback) {
+    if (!node.is_object()) return fallback;
+    auto it = node.find(key);
+    return it != node.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 nlohmann::json* FindNode(nlohmann::json& root, std::string_view path) {
     nlohmann::json* node = &root;
     while (!path.empty()) {
@@ -25,26 +35,20 @@ nlohmann::json* FindNode(nlohmann::json& root, std::string_view path) {
         nlohmann::json* next = nullptr;
         if (node->contains("children"))
             for (auto& child : (*node)["children"])
-                if (child.value("name", std::string("Object")) == head) { next = &child; break; }
+                if (TextMember(child, "name", "Object") == head) { next = &child; break; }
         if (!next) return nullptr;
         node = next;
     }
     return node;
 }
 
-// A text member of a component entry, empty when absent or not text (the builder reports those).
-std::string TextAt(const nlohmann::json& entry, const char* key) {
-    auto it = entry.find(key);
-    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const std::string& file, const std::string& object) {
     if (!overrides.is_object()) Fail(file, object, "\"overrides\" must map child paths (\"\" for the root) to changes");
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         nlohmann::json* target = FindNode(root, it.key());
-        if (!target) Fail(file, object, "override path '" + it.key() + "' matches no object of the template");
+        if (!target) Fail(file, object, "override path '" + TextExcerpt(it.key()) + "' matches no object of the template");
         const nlohmann::json& change = it.value();
-        if (!change.is_object()) Fail(file, object, "override '" + it.key() + "' must be an object");
+        if (!change.is_object()) Fail(file, object, "override '" + TextExcerpt(it.key()) + "' must be an object");
         for (auto c = change.begin(); c != change.end(); ++c) {
             const std::string& key = c.key();
             if (key == "active" || key == "name" || key == "layer") {
@@ -62,17 +66,17 @@ void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const
                     nlohmann::json* entry = nullptr;
                     if (target->contains("components"))
                         for (auto& e : (*target)["components"])
-                            if (TextAt(e, "type") == type && (name.empty() || TextAt(e, "name") == name)) {
+                            if (TextMember(e, "type", "") == type && (name.empty() || TextMember(e, "name", "") == name)) {
                                 entry = &e;
                                 break;
                             }
                     if (!entry)
-                        Fail(file, object, "override '" + it.key() + "': the template object has no component " + type +
-                                               (name.empty() ? std::string() : " named '" + name + "'"));
+                        Fail(file, object, "override '" + TextExcerpt(it.key()) + "': the template object has no component " +
+                                               TextExcerpt(type) + (name.empty() ? std::string() : " named '" + TextExcerpt(name) + "'"));
                     entry->update(comp.value());
                 }
             } else {
-                Fail(file, object, "override '" + it.key() + "': unknown key '" + key + "' (use active, name, layer, transform, components)");
+                Fail(file, object, "override '" + TextExcerpt(it.key()) + "': unknown key '" + TextExcerpt(key) + "' (use active, name, layer, transform, components)");
             }
         }
     }
@@ -83,21 +87,23 @@ void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const
 std::shared_ptr<const Template> TemplateLibrary::Get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     std::vector<std::string> stack;
-    nlohmann::json expanded = ExpandInstance({{"template", path}}, "", stack);
+    Expansion x{stack};
+    nlohmann::json expanded = ExpandInstance({{"template", path}}, "", x, 1);
     auto t = std::make_shared<const Template>(path, std::move(expanded));
     cache_[path] = t;
     return t;
 }
 
-nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const std::string& file, std::vector<std::string>& stack) {
-    std::string object = node.value("name", std::string());
+nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const std::string& file, Expansion& x, int depth) {
+    std::vector<std::string>& stack = x.stack;
+    std::string object = TextMember(node, "name", "");
     if (!node["template"].is_string()) Fail(file, object, "\"template\" must be a path such as \"templates/Human\"");
     std::string path = node["template"].get<std::string>();
     std::string templateFile = path + ".json";
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         std::string chain;
-        for (auto& s : stack) chain += s + " → ";
-        Fail(file, object, "template cycle: " + chain + path);
+        for (auto& s : stack) chain += TextExcerpt(s, 120) + " → ";
+        Fail(file, object, "template cycle: " + chain + TextExcerpt(path, 120));
     }
     ResourceFolder& folder = app_.GetService<ResourceFolder>();
     try {
@@ -105,37 +111,57 @@ nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const
     } catch (const Error& e) {
         Fail(file.empty() ? templateFile : file, object, e.what());
     }
-    if (!folder.Exists(templateFile)) Fail(file.empty() ? templateFile : file, object, "template '" + path + "' not found");
+    if (!folder.Exists(templateFile)) Fail(file.empty() ? templateFile : file, object, "template '" + TextExcerpt(path, 120) + "' not found");
     nlohmann::json raw = folder.ReadJson(templateFile);
     if (!raw.is_object()) Fail(templateFile, "", "a template file holds one object");
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        static const char* allowed[] = {"template", "name", "active", "layer", "transform", "id", "overrides"};
+        if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return it.key() == a; }))
+            Fail(file, object, "unknown key '" + TextExcerpt(it.key()) + "' on a template instance (use name, active, layer, transform, id, overrides)");
+    }
+    if (node.contains("id") && !node["id"].is_string()) Fail(file, object, "\"id\" must be text");
+    if (node.contains("transform") && !node["transform"].is_object()) Fail(file, object, "\"transform\" must be an object");
     stack.push_back(path);
-    nlohmann::json copy = Expand(raw, templateFile, stack);
+    nlohmann::json copy = ExpandNode(raw, templateFile, x, depth);
     stack.pop_back();
     copy["__file"] = templateFile;
     for (const char* key : {"name", "active", "layer"})
         if (node.contains(key)) copy[key] = node[key];
     if (node.contains("transform")) {
-        if (!copy.contains("transform")) copy["transform"] = nlohmann::json::object();
+        if (!copy.contains("transform") || !copy["transform"].is_object()) copy["transform"] = nlohmann::json::object();
         copy["transform"].update(node["transform"]);
     }
     if (node.contains("id")) copy["__outerId"] = node["id"];
-    if (node.contains("overrides")) ApplyOverrides(copy, node["overrides"], file, object);
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        static const char* allowed[] = {"template", "name", "active", "layer", "transform", "id", "overrides"};
-        if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* a) { return it.key() == a; }))
-            Fail(file, object, "unknown key '" + it.key() + "' on a template instance (use name, active, layer, transform, id, overrides)");
+    if (node.contains("overrides")) {
+        try {
+            ApplyOverrides(copy, node["overrides"], file, object);
+        } catch (const nlohmann::json::exception& e) {
+            // A part of the template or the overrides has the wrong shape (a list where an object belongs).
+            Fail(file, object, "\"overrides\" do not fit the template's objects (" + TextExcerpt(e.what(), 120) + ")");
+        }
     }
     return copy;
 }
 
 nlohmann::json TemplateLibrary::Expand(const nlohmann::json& node, const std::string& file, std::vector<std::string>& stack) {
-    if (node.is_object() && node.contains("template")) return ExpandInstance(node, file, stack);
-    nlohmann::json out = node;
-    if (node.is_object() && node.contains("children") && node["children"].is_array()) {
-        nlohmann::json kids = nlohmann::json::array();
-        for (const auto& child : node["children"]) kids.push_back(Expand(child, file, stack));
-        out["children"] = std::move(kids);
-    }
+    Expansion x{stack};
+    return ExpandNode(node, file, x, 1);
+}
+
+nlohmann::json TemplateLibrary::ExpandNode(const nlohmann::json& node, const std::string& file, Expansion& x, int depth) {
+    // Expanding recurses once per level, and nested templates can multiply the objects of a file.
+    if (depth > kMaxObjectDepth)
+        Fail(file, TextMember(node, "name", ""), "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    if (node.is_object() && node.contains("template")) return ExpandInstance(node, file, x, depth);
+    if (++x.objects > kMaxObjectsPerLoad)
+        Fail(file, TextMember(node, "name", ""), "the objects expand to more than " + std::to_string(kMaxObjectsPerLoad) + " objects");
+    if (!node.is_object() || !node.contains("children") || !node["children"].is_array()) return node;
+    nlohmann::json out = nlohmann::json::object();
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (it.key() != "children") out[it.key()] = it.value();  // children are copied expanded, not twice
+    nlohmann::json kids = nlohmann::json::array();
+    for (const auto& child : node["children"]) kids.push_back(ExpandNode(child, file, x, depth + 1));
+    out["children"] = std::move(kids);
     return out;
 }
 
@@ -189,7 +215,7 @@ std::shared_ptr<const Template> LoadTemplateField(const nlohmann::json& j, LoadC
     bool found = false;
     if (t->Root().contains("components"))
         for (const auto& c : t->Root()["components"]) {
-            const TypeInfo* ti = TypeRegistry::Instance().Find(c.value("type", std::string()));
+            const TypeInfo* ti = TypeRegistry::Instance().Find(TextMember(c, "type", ""));
             if (ti && ti->IsA(wanted->name)) found = true;
         }
     if (!found) ctx.Fail("template '" + t->Path() + "' has no " + wanted->name + " on its root");

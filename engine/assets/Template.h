@@ -36,10 +36,17 @@ public:
     /// The template at `path` ("templates/Human"); throws a data error naming the problem.
     std::shared_ptr<const Template> Get(const std::string& path);
     /// Inlines every "template" node below `node` (which came from `file`), applying overrides.
+    /// A tree deeper than kMaxObjectDepth or larger than kMaxObjectsPerLoad is a data error.
     nlohmann::json Expand(const nlohmann::json& node, const std::string& file, std::vector<std::string>& stack);
 
 private:
-    nlohmann::json ExpandInstance(const nlohmann::json& node, const std::string& file, std::vector<std::string>& stack);
+    /// One expansion's templates being inlined (for cycles) and objects made so far.
+    struct Expansion {
+        std::vector<std::string>& stack;
+        size_t objects = 0;
+    };
+    nlohmann::json ExpandNode(const nlohmann::json& node, const std::string& file, Expansion& x, int depth);
+    nlohmann::json ExpandInstance(const nlohmann::json& node, const std::string& file, Expansion& x, int depth);
     App& app_;
     std::unordered_map<std::string, std::shared_ptr<const Template>> cache_;
 };

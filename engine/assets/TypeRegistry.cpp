@@ -1,7 +1,11 @@
 // The type registry and the built-in field codecs that need code out of line.
 #include "engine/assets/TypeRegistry.h"
 
+#include "engine/assets/JsonReader.h"
+
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace Engine {
@@ -65,24 +69,50 @@ void ReadFields(const TypeInfo& type, void* instance, const nlohmann::json& fiel
         LoadContext::FieldGuard g(ctx, it.key());
         const FieldInfo* f = type.FindField(it.key());
         if (!f) ctx.Fail("unknown field of " + type.name + "; its fields are: " + type.FieldList());
-        f->read(instance, it.value(), ctx);
+        try {
+            f->read(instance, it.value(), ctx);
+        } catch (const nlohmann::json::exception& e) {
+            // A reader that took a value of the wrong shape: still a data error at this field.
+            ctx.Fail("has the wrong shape (" + TextExcerpt(e.what(), 120) + ")");
+        }
     }
 }
 
 namespace detail {
 
 [[noreturn]] void FailType(const nlohmann::json& j, const char* expected, LoadContext& ctx) {
-    ctx.Fail(std::string("expects ") + expected + ", got " + j.dump());
+    ctx.Fail(std::string("expects ") + expected + ", got " + JsonExcerpt(j));
 }
 
 float ReadFloat(const nlohmann::json& j, LoadContext& ctx) {
-    if (j.is_number()) return j.get<float>();
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if (s == "Infinity" || s == "inf") return INFINITY;
-        if (s == "-Infinity" || s == "-inf") return -INFINITY;
+    if (!j.is_number()) FailType(j, "a number", ctx);
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= FLT_MAX)) FailType(j, "a number a float holds (at most 3.4e38 in size)", ctx);
+    return static_cast<float>(d);
+}
+
+long long ReadWholeNumber(const nlohmann::json& j, long long min, long long max, LoadContext& ctx) {
+    auto outside = [&] {
+        ctx.Fail("expects a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " + JsonExcerpt(j));
+    };
+    if (j.is_number_unsigned()) {
+        const unsigned long long u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(max)) outside();
+        return static_cast<long long>(u);
     }
-    FailType(j, "a number", ctx);
+    long long v = 0;
+    if (j.is_number_integer()) {
+        v = j.get<long long>();
+    } else if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::trunc(d) != d) FailType(j, "a whole number", ctx);
+        if (!(d >= -0x1p63 && d < 0x1p63)) outside();  // beyond what a long long holds
+        v = static_cast<long long>(d);
+    } else {
+        FailType(j, "a whole number", ctx);
+    }
+    if (v < min || v > max) outside();
+    return v;
 }
 
 std::array<float, 4> ReadFloats(const nlohmann::json& j, size_t count, LoadContext& ctx, const char* what) {
@@ -91,7 +121,7 @@ std::array<float, 4> ReadFloats(const nlohmann::json& j, size_t count, LoadConte
     size_t i = 0;
     for (const auto& e : j) {
         if (!e.is_number()) FailType(j, what, ctx);
-        out[i++] = e.get<float>();
+        out[i++] = ReadFloat(e, ctx);
     }
     return out;
 }
@@ -110,8 +140,8 @@ void ReadRecord(std::type_index type, void* instance, const nlohmann::json& j, L
 long long ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& ctx) {
     const EnumInfo* info = TypeRegistry::Instance().FindEnum(type);
     if (!info) ctx.Fail(std::string("enum type ") + type.name() + " is not registered");
-    if (j.is_number_integer()) {
-        long long v = j.get<long long>();
+    if (j.is_number()) {
+        const long long v = ReadWholeNumber(j, LLONG_MIN, LLONG_MAX, ctx);
         for (auto& [n, value] : info->values)
             if (value == v) return v;
         ctx.Fail("value " + std::to_string(v) + " is not a " + info->name);
@@ -123,7 +153,7 @@ long long ReadEnum(std::type_index type, const nlohmann::json& j, LoadContext& c
         if (n == name) return value;
         names += (names.empty() ? "" : ", ") + n;
     }
-    ctx.Fail("'" + name + "' is not a " + info->name + " (one of: " + names + ")");
+    ctx.Fail("'" + TextExcerpt(name) + "' is not a " + info->name + " (one of: " + names + ")");
 }
 
 void ReadReferenceRecord(const nlohmann::json& j, LoadContext& ctx, void* target, std::type_index fieldType,

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Asset.h"
+#include "engine/assets/DataRanges.h"
 #include "engine/assets/FieldCodec.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Component.h"
@@ -112,6 +113,24 @@ public:
         static_assert(std::is_base_of_v<C, T>, "the member must belong to T or a base");
         info_.fields.push_back({std::move(name), [member](void* p, const nlohmann::json& j, LoadContext& ctx) {
                                     FieldCodec<M>::Read(static_cast<T*>(p)->*member, j, ctx);
+                                }});
+        return *this;
+    }
+    /// A designer field whose number, or each part of whose vector, must lie in `range`; a value
+    /// outside is a data error naming the field and the range, and the member keeps its value.
+    template <class M, class C>
+    TypeBuilder& Field(std::string name, M C::*member, FieldRange range) {
+        static_assert(std::is_base_of_v<C, T>, "the member must belong to T or a base");
+        info_.fields.push_back({std::move(name), [member, range](void* p, const nlohmann::json& j, LoadContext& ctx) {
+                                    M value{};
+                                    FieldCodec<M>::Read(value, j, ctx);
+                                    if constexpr (std::is_integral_v<M>)
+                                        detail::CheckRange(static_cast<long long>(value), range, ctx);
+                                    else if constexpr (std::is_floating_point_v<M>)
+                                        detail::CheckRange(static_cast<double>(value), range, ctx);
+                                    else
+                                        detail::CheckRange(value, range, ctx);
+                                    static_cast<T*>(p)->*member = value;
                                 }});
         return *this;
     }

@@ -2,6 +2,7 @@
 // (screen pixels, origin bottom-left) or {"frame":F,"type":..,"world":[x,y,z]}. Parsing only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,11 @@
 #include "engine/math/Vec.h"
 
 namespace Engine {
+
+/// Longest line of a pointer script, in bytes (a step takes about 50).
+inline constexpr size_t kMaxPointerScriptLineBytes = 4096;
+/// Most steps a pointer script may hold (over four hours of a step every frame).
+inline constexpr size_t kMaxPointerScriptSteps = 1000000;
 
 /// One line of a pointer script.
 struct PointerScriptStep {
@@ -28,9 +34,11 @@ struct PointerScript {
     std::string file;  ///< file name used in messages
     std::vector<PointerScriptStep> steps;
 
-    /// Parses script text; a malformed line throws Error(Data) naming file, line and field.
+    /// Parses script text; a malformed line throws Error(Data) naming file, line and field ("FILE:LINE:
+    /// not valid JSON" for a line that is not JSON at all), as does a line or a script over the limits.
     static PointerScript Parse(std::string_view text, std::string file);
-    /// Reads and parses a file; an unreadable file throws Error(Argument) naming it.
+    /// Reads and parses a file line by line (an endless one stops at the line limit); an unreadable
+    /// file throws Error(Argument) naming it.
     static PointerScript Load(const std::filesystem::path& path);
     /// True when a step needs a projector.
     bool HasWorldSteps() const;

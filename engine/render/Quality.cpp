@@ -1,10 +1,11 @@
 // Quality levels: the file reader with field-by-field checks, and the level switch.
 #include "engine/render/Quality.h"
 
-#include <fstream>
+#include <climits>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 
@@ -23,7 +24,7 @@ QualityLevel ParseLevel(const nlohmann::json& j, const std::string& path, size_t
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const auto& v = it.value();
-        std::string field = at + "." + key;
+        std::string field = at + "." + TextExcerpt(key);
         if (key == "name") {
             if (!v.is_string() || v.get<std::string>().empty()) Fail(path, field, "must be a non-empty text");
             level.name = v.get<std::string>();
@@ -31,7 +32,10 @@ QualityLevel ParseLevel(const nlohmann::json& j, const std::string& path, size_t
             if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1) Fail(path, field, "must be a number from 0 to 1");
             level.particleScale = v.get<float>();
         } else if (key == "particleBudget") {
-            if (!v.is_number_integer() || v.get<long long>() < 0) Fail(path, field, "must be a whole number of 0 or more");
+            const bool fits = v.is_number_unsigned() ? v.get<unsigned long long>() <= INT_MAX
+                                                     : v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= INT_MAX;
+            if (!fits)
+                Fail(path, field, "must be a whole number from 0 to 2147483647");
             level.particleBudget = v.get<int>();
         } else if (key == "outlineSmoothing") {
             if (!v.is_boolean()) Fail(path, field, "must be true or false");
@@ -50,14 +54,7 @@ QualityLevel ParseLevel(const nlohmann::json& j, const std::string& path, size_t
 }  // namespace
 
 std::vector<QualityLevel> LoadQualityLevels(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw Error(ErrorKind::Data, Format("{0}: cannot open the quality file: check the resource folder", path));
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw Error(ErrorKind::Data, Format("{0}: not valid JSON ({1})", path, e.what()));
-    }
+    nlohmann::json doc = ParseJson(ReadDataFile(path, path), path);
     if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty())
         Fail(path, "levels", "must be a non-empty list of quality levels, lowest first");
     std::vector<QualityLevel> levels;

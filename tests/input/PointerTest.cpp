@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
@@ -152,7 +154,6 @@ const char* kGood = "{\"frame\":1,\"type\":\"down\",\"x\":1,\"y\":1}\n";
 INSTANTIATE_TEST_SUITE_P(
     Lines, MalformedScript,
     testing::Values(
-        BadLine{"NotJson", "{\"frame\":1,", "taps.jsonl:1", "(line)"},
         BadLine{"NotAnObject", "[1,2]", "taps.jsonl:1", "(line)"},
         BadLine{"MissingFrame", "{\"type\":\"down\",\"x\":1,\"y\":1}", "taps.jsonl:1", "frame"},
         BadLine{"NegativeFrame", "{\"frame\":-2,\"type\":\"down\",\"x\":1,\"y\":1}", "taps.jsonl:1", "frame"},
@@ -171,6 +172,79 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\"frame\":1,\"type\":\"down\",\"x\":1,\"y\":1}\n\n{\"frame\":2,\"type\":\"down\",\"x\":1,\"y\":1}",
                 "taps.jsonl:3", "type"}),
     [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+
+TEST(PointerScript, AGarbageLineReadsFileLineNotValidJson) {
+    for (const char* garbage : {"{\"frame\":1,", "tap at 10,20", "{\"frame\":1}}"}) {
+        try {
+            PointerScript::Parse(std::string(kGood) + "\n" + garbage, "taps.jsonl");
+            ADD_FAILURE() << "no error for " << garbage;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Data);
+            EXPECT_STREQ(e.what(), "taps.jsonl:3: not valid JSON");
+        }
+    }
+}
+
+// Each stays a data error naming the file and line, however much of it there is.
+TEST(PointerScript, HostileLinesAreRefusedWithFileAndLine) {
+    struct Hostile {
+        const char* name;
+        std::string text;
+        std::vector<std::string> fragments;
+    };
+    const Hostile cases[] = {
+        {"nested 600 deep", std::string(kGood) + "{\"frame\":2,\"type\":\"move\",\"x\":" + std::string(600, '[') +
+                                std::string(600, ']') + ",\"y\":0}",
+         {"taps.jsonl:2: field 'x[0][0]", "' is not usable: nests arrays and objects deeper than 512 levels"}},
+        {"nested 100,000 deep", std::string(kGood) + "{\"frame\":2,\"type\":\"move\",\"x\":" + std::string(100000, '[') +
+                                    std::string(100000, ']') + ",\"y\":0}",
+         {"taps.jsonl:2: the line is longer than 4096 bytes"}},
+        {"number beyond a double", "{\"frame\":1,\"type\":\"down\",\"x\":1e309,\"y\":1}", {"taps.jsonl:1: field 'x' is not usable: the number 1e309 is out of range"}},
+        {"number beyond the screen", "{\"frame\":1,\"type\":\"down\",\"x\":3e38,\"y\":1}", {"taps.jsonl:1: field 'x' is 3e+38"}},
+        {"world point beyond the world", "{\"frame\":1,\"type\":\"down\",\"world\":[0,-1e9,0]}", {"taps.jsonl:1: field 'world' is -1000000000"}},
+        {"line of 5000 bytes", std::string(kGood) + "{\"frame\":2,\"type\":\"move\",\"x\":1,\"y\":1" + std::string(5000, ' ') + "}",
+         {"taps.jsonl:2: the line is longer than 4096 bytes"}},
+        {"a long text quoted in part", "{\"frame\":1,\"type\":\"" + std::string(3000, 'a') + "\",\"x\":1,\"y\":1}",
+         {"taps.jsonl:1: field 'type' must be \"down\", \"move\" or \"up\", not \"aaaa", "…\""}},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            PointerScript::Parse(c.text, "taps.jsonl");
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Data);
+            for (const std::string& f : c.fragments) EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 300u);
+        }
+    }
+}
+
+TEST(PointerScript, AnEndlessFileStopsAtTheFirstLineOverTheLimit) {
+    try {
+        PointerScript::Load("/dev/zero");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        EXPECT_NE(std::string(e.what()).find("/dev/zero:1: the line is longer than 4096 bytes"), std::string::npos) << e.what();
+    }
+}
+
+TEST(PointerScript, LoadReadsLinesAcrossItsChunksAsParseDoes) {
+    std::string text;
+    for (int frame = 1; frame <= 2000; ++frame)
+        text += "{\"frame\":" + std::to_string(frame) + ",\"type\":\"move\",\"x\":" + std::to_string(frame) + ",\"y\":2}\n";
+    auto path = std::filesystem::temp_directory_path() / "orvekin_pointer_script_long.jsonl";
+    std::ofstream(path, std::ios::binary) << text;
+    const PointerScript loaded = PointerScript::Load(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(loaded.steps.size(), 2000u);
+    for (size_t i = 0; i < loaded.steps.size(); ++i) {
+        EXPECT_EQ(loaded.steps[i].frame, i + 1);
+        EXPECT_EQ(loaded.steps[i].screen, (Vec2{static_cast<float>(i + 1), 2}));
+        EXPECT_EQ(loaded.steps[i].line, static_cast<int>(i + 1));
+    }
+}
 
 TEST(PointerScript, LoadNamesAnUnreadableFile) {
     try {
