@@ -228,6 +228,12 @@ void NavWorld::Impl::BuildMesh() {
                                s->GetObject().Path(), SceneName(), VecText(s->size), VecText(scale)));
         Vec3 corners[8];
         BoxCorners(t, s->center, s->size, corners);
+        for (const Vec3& c : corners)
+            if (!Finite(c) || std::fabs(c.x) > kMaxCoordinate || std::fabs(c.y) > kMaxCoordinate || std::fabs(c.z) > kMaxCoordinate)
+                throw Error(ErrorKind::Data,
+                            Format("NavSurface on '{0}' in scene '{1}' reaches {2}, beyond the {3} m from the origin the "
+                                   "walkable mesh covers; move or shrink the floor (or its parents' scale)",
+                                   s->GetObject().Path(), SceneName(), VecText(c), kMaxCoordinate));
         floors.AddBox(corners);
         floorNames.push_back(s->GetObject().Path());
     }
@@ -256,8 +262,14 @@ void NavWorld::Impl::BuildMesh() {
     tileWorldSize = cfg.TileWorldSize();
     gridMin = floors.min;
     gridMax = floors.max;
-    const int tilesX = std::max(1, static_cast<int>(std::ceil((floors.max.x - floors.min.x) / tileWorldSize)));
-    const int tilesZ = std::max(1, static_cast<int>(std::ceil((floors.max.z - floors.min.z) / tileWorldSize)));
+    // Counted in double: floors far apart must not overflow the tile count they are refused for.
+    const double spanX = floors.max.x - floors.min.x, spanZ = floors.max.z - floors.min.z;
+    const double gridX = std::max(1.0, std::ceil(spanX / tileWorldSize)), gridZ = std::max(1.0, std::ceil(spanZ / tileWorldSize));
+    if (gridX * gridZ > kMaxTiles)
+        throw Error(ErrorKind::Data, Format("Floors of scene '{0}' span {1} × {2} m, {3} tiles of {4} m; the walkable mesh holds at "
+                                            "most {5}: bring the floors closer or raise NavSettings.cellSize or tileSize",
+                                            SceneName(), spanX, spanZ, gridX * gridZ, tileWorldSize, kMaxTiles));
+    const int tilesX = static_cast<int>(gridX), tilesZ = static_cast<int>(gridZ);
 
     std::vector<CompressedLayer> layers;
     TileLayerReuse reuse;
@@ -373,7 +385,13 @@ void NavWorld::Impl::AddBoxes(ObstacleEntry& e, const WorldBox& box) {
     e.carving = true;
     e.applied = box;
     if (!Finite(box.center) || !Finite(box.half)) return;
-    for (const CacheBox& piece : SplitForTileCache(box, settings.agentRadius, settings.maxClimb, tileWorldSize * 0.5f)) {
+    const std::vector<CacheBox> pieces = SplitForTileCache(box, settings.agentRadius, settings.maxClimb, tileWorldSize * 0.5f);
+    if (pieces.empty() && !e.reportedFull)
+        Log::Warning(Format("NavObstacle on '{0}' is too large to carve ({1} m wide, {2} m deep): it would take more than {3} "
+                            "tile-cache boxes; make it smaller",
+                            e.obstacle->GetObject().Path(), box.half.x * 2, box.half.z * 2, kMaxObstaclePieces));
+    e.reportedFull = e.reportedFull || pieces.empty();
+    for (const CacheBox& piece : pieces) {
         // A box off the grid touches no tile, and the cache never frees such a box once removed.
         const float reach = piece.axisAligned ? 0.0f : 1.42f * std::max(piece.half.x, piece.half.z);
         const float rx = piece.axisAligned ? piece.half.x : reach, rz = piece.axisAligned ? piece.half.z : reach;

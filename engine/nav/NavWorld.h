@@ -32,6 +32,11 @@ struct NavStats {
 /// The walkable-surface service: `App::GetService<NavWorld>()`.
 class NavWorld : public Service {
 public:
+    /// Farthest a floor corner may lie from the world origin on any axis, metres.
+    static constexpr float kMaxCoordinate = 100000.0f;
+    /// Most tiles the floors' bounds may cover (more leave too few bits for polygon references).
+    static constexpr double kMaxTiles = 16384;
+
     explicit NavWorld(App& app);
     ~NavWorld() override;
 

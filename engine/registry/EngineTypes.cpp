@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/assets/Assets.h"
+#include "engine/assets/DataRanges.h"
 #include "engine/assets/Layers.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
@@ -51,14 +52,16 @@ void FloatBetween(TypeBuilder<T>& type, std::string name, float C::*member, floa
 }
 
 void RegisterPhysics() {
-    RegisterComponent<BoxCollider>("Engine.BoxCollider").Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    RegisterComponent<BoxCollider>("Engine.BoxCollider")
+        .Field("center", &BoxCollider::center, kCoordinateRange)
+        .Field("size", &BoxCollider::size, kSizeRange);
     RegisterComponent<SphereCollider>("Engine.SphereCollider")
-        .Field("center", &SphereCollider::center)
-        .Field("radius", &SphereCollider::radius);
+        .Field("center", &SphereCollider::center, kCoordinateRange)
+        .Field("radius", &SphereCollider::radius, kSizeRange);
     RegisterComponent<CapsuleCollider>("Engine.CapsuleCollider")
-        .Field("center", &CapsuleCollider::center)
-        .Field("radius", &CapsuleCollider::radius)
-        .Field("height", &CapsuleCollider::height)
+        .Field("center", &CapsuleCollider::center, kCoordinateRange)
+        .Field("radius", &CapsuleCollider::radius, kSizeRange)
+        .Field("height", &CapsuleCollider::height, kSizeRange)
         .Field("direction", &CapsuleCollider::direction);
 }
 
@@ -181,18 +184,21 @@ void RegisterRender() {
 }
 
 void RegisterNavigation() {
-    RegisterComponent<NavSurface>("Engine.NavSurface").Field("center", &NavSurface::center).Field("size", &NavSurface::size);
+    RegisterComponent<NavSurface>("Engine.NavSurface")
+        .Field("center", &NavSurface::center, kCoordinateRange)
+        .Field("size", &NavSurface::size, kSizeRange);
     RegisterComponent<NavObstacle>("Engine.NavObstacle")
-        .Field("center", &NavObstacle::center)
-        .Field("size", &NavObstacle::size)
+        .Field("center", &NavObstacle::center, kCoordinateRange)
+        .Field("size", &NavObstacle::size, kSizeRange)
         .Field("carve", &NavObstacle::carve);
+    // A body's reach decides how far the crowd searches the mesh around it.
     RegisterComponent<NavAgent>("Engine.NavAgent")
-        .Field("speed", &NavAgent::speed)
-        .Field("angularSpeed", &NavAgent::angularSpeed)
-        .Field("acceleration", &NavAgent::acceleration)
-        .Field("radius", &NavAgent::radius)
-        .Field("height", &NavAgent::height)
-        .Field("stoppingDistance", &NavAgent::stoppingDistance);
+        .Field("speed", &NavAgent::speed, {0, 1000})
+        .Field("angularSpeed", &NavAgent::angularSpeed, {0, 100000})
+        .Field("acceleration", &NavAgent::acceleration, {0, 10000})
+        .Field("radius", &NavAgent::radius, {0, 100})
+        .Field("height", &NavAgent::height, {0, 100})
+        .Field("stoppingDistance", &NavAgent::stoppingDistance, {0, 1000});
     RegisterRecord<NavSettings>("Engine.NavSettings")
         .Field("agentRadius", &NavSettings::agentRadius)
         .Field("agentHeight", &NavSettings::agentHeight)

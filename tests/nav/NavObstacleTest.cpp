@@ -52,6 +52,15 @@ TEST_F(NavObstacles, DeactivatedDestroyedOrNonCarvingGatesLeaveTheWayOpen) {
     }
 }
 
+TEST_F(NavObstacles, AWallTooLargeToCarveIsReportedOnceAndLeavesPathsAlone) {
+    BuildGatedYard(app);
+    Object& huge = AddWall(app, nullptr, "Huge", {0, 1, 0}, {1, 2, 1});
+    huge.GetTransform().SetLocalScale({1e9f, 1, 1e9f});  // split into cache boxes, it would take ~1e20
+    Run(0.1f);
+    EXPECT_EQ(logs.Count(LogLevel::Warning, "NavObstacle on 'Huge' is too large to carve"), 1);
+    EXPECT_EQ(nav.FindPath(GatedYard::kWest, GatedYard::kEast).status, NavPathStatus::Complete);
+}
+
 TEST_F(NavObstacles, ClosedGateReroutesThroughTheNorthPassage) {
     GatedYard yard = BuildGatedYard(app, {.northPassage = true});
     app.Step(kDt, kDt);

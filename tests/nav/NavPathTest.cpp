@@ -1,4 +1,6 @@
 // Path queries, nearest surface points, rebuilds and the errors of missing or broken floors.
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "tests/nav/NavTestSupport.h"
@@ -183,6 +185,39 @@ TEST_F(NavPaths, BrokenFloorIsADataErrorNamingTheObject) {
         } catch (const Error& e) {
             EXPECT_EQ(e.Kind(), ErrorKind::Data);
             EXPECT_NE(std::string(e.what()).find("Level/Floor"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(NavPaths, FloorsTooLargeOrTooFarAreDataErrorsNotOverflows) {
+    struct Floor {
+        Vec3 position, size, scale;
+    };
+    const struct {
+        const char* name;
+        std::vector<Floor> floors;
+        const char* fragment;
+    } cases[] = {
+        {"100 km square", {{{0, 0, 0}, {100000, 0.5f, 100000}, {1, 1, 1}}}, "tiles of 6.4 m; the walkable mesh holds at most 16384"},
+        {"two floors 90 km apart", {{{-45000, 0, 0}, {10, 0.5f, 10}, {1, 1, 1}}, {{45000, 0, 0}, {10, 0.5f, 10}, {1, 1, 1}}}, "at most 16384"},
+        {"scaled to 500,000 km", {{{0, 0, 0}, {100000, 0.5f, 100000}, {10000, 1, 10000}}}, "'Level/Floor' in scene"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        App local;
+        auto& world = local.GetService<NavWorld>();
+        Object& level = local.CreateObject("Level");
+        for (const Floor& f : c.floors) {
+            Object& floor = local.CreateObject("Floor", &level);
+            floor.GetTransform().SetLocalPose(f.position, Quat(), f.scale);
+            floor.AddComponent<NavSurface>().size = f.size;
+        }
+        try {
+            world.FindPath({0, 0, 0}, {1, 0, 0});
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Data);
             EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
         }
     }

@@ -27,6 +27,12 @@ TEST(NavSettings, BadFieldIsNamedWithItsFix) {
         {"no agents", [](NavSettings& s) { s.maxAgents = 0; }, "NavSettings.maxAgents"},
         {"avoidance out of range", [](NavSettings& s) { s.avoidanceQuality = 4; }, "NavSettings.avoidanceQuality"},
         {"zero arrival", [](NavSettings& s) { s.arriveDistance = 0; }, "NavSettings.arriveDistance"},
+        // Sizes far beyond a body: refused before they overflow cell counts.
+        {"radius of 1e9", [](NavSettings& s) { s.agentRadius = 1e9f; }, "NavSettings.agentRadius"},
+        {"cells of 1e-30", [](NavSettings& s) { s.cellSize = 1e-30f; }, "NavSettings.tileSize"},
+        {"infinite height", [](NavSettings& s) { s.agentHeight = INFINITY; }, "NavSettings.agentHeight"},
+        {"climb of 1e6 cells", [](NavSettings& s) { s.cellHeight = 0.01f, s.agentHeight = 2, s.maxClimb = 100; }, "NavSettings.maxClimb"},
+        {"search of 1e9", [](NavSettings& s) { s.destinationSearch = 1e9f; }, "NavSettings.destinationSearch"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

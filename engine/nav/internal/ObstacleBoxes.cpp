@@ -37,8 +37,11 @@ std::vector<CacheBox> SplitForTileCache(const WorldBox& box, float radius, float
         if (quarters % 2 == 1) std::swap(half.x, half.z);
         yaw = 0;
     }
-    const int nx = std::max(1, static_cast<int>(std::ceil(2 * half.x / maxPiece - 1e-4f)));
-    const int nz = std::max(1, static_cast<int>(std::ceil(2 * half.z / maxPiece - 1e-4f)));
+    if (!std::isfinite(half.x) || !std::isfinite(half.z) || !std::isfinite(yaw)) return {};
+    // Counted in double first: a huge box must not overflow the count it is refused for.
+    const double px = std::max(1.0, std::ceil(2.0 * half.x / maxPiece - 1e-4)), pz = std::max(1.0, std::ceil(2.0 * half.z / maxPiece - 1e-4));
+    if (!(px * pz <= kMaxObstaclePieces)) return {};
+    const int nx = static_cast<int>(px), nz = static_cast<int>(pz);
     const float c = std::cos(yaw), s = std::sin(yaw);
     std::vector<CacheBox> out;
     out.reserve(static_cast<size_t>(nx * nz));

@@ -27,8 +27,12 @@ struct CacheBox {
     Vec3 Max() const { return center + half; }
 };
 
+/// Most pieces one box may be cut into (as many as the tile cache can hold).
+inline constexpr double kMaxObstaclePieces = 65535;
+
 /// Grows `box` by `radius` sideways and `climb` downward, then cuts it into pieces no wider than
-/// `maxPiece` along its own axes.
+/// `maxPiece` along its own axes; nothing when that takes more than kMaxObstaclePieces (or the box
+/// is not finite).
 std::vector<CacheBox> SplitForTileCache(const WorldBox& box, float radius, float climb, float maxPiece);
 
 }  // namespace Engine::NavInternal
