@@ -12,8 +12,10 @@
 #include <stb_truetype.h>
 
 #include "engine/core/Error.h"
-#include "engine/core/MappedFile.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/MappedFile.h"
+#include "engine/ui/internal/FontFile.h"
 
 namespace Engine {
 
@@ -30,15 +32,26 @@ uint64_t GlyphKey(FontFace face, int bakeSize, uint32_t codepoint) {
 }
 }  // namespace
 
+// The mapping outlives the font info that points into it (members are destroyed in reverse).
 struct FontAtlas::Face {
+    std::string path;
     MappedFile file;  // glyph outlines are read as glyphs are baked
+    UiInternal::FontFile layout;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
 
-    explicit Face(const std::string& path) : file(Open(path)) {
-        if (file.Size() == 0 || !stbtt_InitFont(&info, file.Data(), stbtt_GetFontOffsetForIndex(file.Data(), 0)))
-            throw Error(ErrorKind::Data, "Font file '" + path + "' is not a TrueType font: reinstall fonts-dejavu-core");
+    explicit Face(const std::string& fontPath) : path(fontPath), file(Open(fontPath)), layout(file.Data(), file.Size()) {
+        // stb_truetype trusts every offset in the file: nothing of it is read before the checks pass.
+        if (!layout.Problem().empty()) Fail(layout.Problem());
+        if (!stbtt_InitFont(&info, file.Data(), layout.FontStart())) Fail("it is not a TrueType font");
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
+    }
+    [[noreturn]] void Fail(const std::string& problem) const {
+        throw Error(ErrorKind::Data, "Font file '" + path + "' can not be used: " + problem + ": reinstall fonts-dejavu-core");
+    }
+    /// The font's glyph for a code point; 0 (the missing-glyph box) when it has none.
+    int GlyphOf(uint32_t codepoint) const {
+        return codepoint > 0x10FFFF ? 0 : layout.Checked(stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint)));
     }
     static MappedFile Open(const std::string& path) {
         try {
@@ -77,22 +90,21 @@ FontMetrics FontAtlas::Metrics(FontFace face, float fontSize) const {
     return {f.ascent * s, f.descent * s, f.lineGap * s};
 }
 
+// Glyph indices, not code points, go to stb_truetype: a character map may name glyphs the font lacks.
 float FontAtlas::Advance(FontFace face, float fontSize, uint32_t codepoint) const {
     const Face& f = *faces_[static_cast<int>(face)];
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&f.info, static_cast<int>(codepoint), &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&f.info, f.GlyphOf(codepoint), &advance, &bearing);
     return static_cast<float>(advance) * f.Scale(fontSize);
 }
 
 float FontAtlas::Kern(FontFace face, float fontSize, uint32_t previous, uint32_t next) const {
     const Face& f = *faces_[static_cast<int>(face)];
-    int kern = stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(previous), static_cast<int>(next));
+    int kern = stbtt_GetGlyphKernAdvance(&f.info, f.GlyphOf(previous), f.GlyphOf(next));
     return static_cast<float>(kern) * f.Scale(fontSize);
 }
 
-bool FontAtlas::HasGlyph(FontFace face, uint32_t codepoint) const {
-    return stbtt_FindGlyphIndex(&faces_[static_cast<int>(face)]->info, static_cast<int>(codepoint)) != 0;
-}
+bool FontAtlas::HasGlyph(FontFace face, uint32_t codepoint) const { return faces_[static_cast<int>(face)]->GlyphOf(codepoint) != 0; }
 
 int FontAtlas::BakeSizeFor(float pixelHeight) {
     for (int s : kBakeSizes)
@@ -133,9 +145,10 @@ const BakedGlyph* FontAtlas::Glyph(FontFace face, int bakeSize, uint32_t codepoi
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
     if (blank_.count(key)) return nullptr;
 
-    const Face& f = *faces_[static_cast<int>(face)];
+    Face& f = *faces_[static_cast<int>(face)];
     float scale = f.Scale(static_cast<float>(bakeSize));
-    int glyph = stbtt_FindGlyphIndex(&f.info, static_cast<int>(codepoint));  // 0: the font's missing-glyph box
+    int glyph = f.GlyphOf(codepoint);  // 0: the font's missing-glyph box
+    if (!f.layout.OutlineSound(glyph)) f.Fail(Format("the outline of glyph {0} (code point {1}) is damaged", glyph, codepoint));
     int x0, y0, x1, y1;
     stbtt_GetGlyphBitmapBox(&f.info, glyph, scale, scale, &x0, &y0, &x1, &y1);
     int w = x1 - x0, h = y1 - y0;
@@ -143,6 +156,9 @@ const BakedGlyph* FontAtlas::Glyph(FontFace face, int bakeSize, uint32_t codepoi
         blank_.insert(key);
         return nullptr;
     }
+    // Boxes come from the glyph's own header: one wider than the atlas is damage, not a glyph.
+    if (w + kPadding > kAtlasWidth || h + kPadding > kMaxHeight)
+        f.Fail(Format("glyph {0} (code point {1}) claims a box of {2} × {3} pixels at size {4}", glyph, codepoint, w, h, bakeSize));
     int ax, ay;
     if (!Reserve(w, h, ax, ay)) {
         if (!fullReported_) Log::Error("The font atlas is full (1024×4096): some glyphs are not drawn");
