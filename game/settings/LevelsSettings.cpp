@@ -30,7 +30,11 @@ void LevelsSettings::OnEdited() {
     }
 }
 
-int LevelsSettings::CycleStartIndex() const { return std::clamp(startCycleWithLevel - 1, 0, std::max(LevelsCount() - 1, 0)); }
+int LevelsSettings::CycleStartIndex() const {
+    // Clamped in a wider type: the smallest int minus one does not exist.
+    return static_cast<int>(std::clamp(static_cast<long long>(startCycleWithLevel) - 1, 0LL,
+                                       static_cast<long long>(std::max(LevelsCount() - 1, 0))));
+}
 
 int LevelsSettings::GetLevelIndex(int n) const {
     int count = LevelsCount();

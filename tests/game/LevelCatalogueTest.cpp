@@ -1,6 +1,8 @@
 // The level catalogue's cycling rule, labels and validation of a broken catalogue.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "game/settings/LevelsSettings.h"
@@ -83,6 +85,8 @@ TEST_P(BrokenCatalogueTest, NamesTheFieldAndUsesTheNearestValidValue) {
 
 INSTANTIATE_TEST_SUITE_P(Invariant, BrokenCatalogueTest,
                          ::testing::Values(BrokenCase{0, 1, "'levels'", 0, 0}, BrokenCase{5, 0, "'startCycleWithLevel'", 7, 2},
-                                           BrokenCase{5, 9, "'startCycleWithLevel'", 7, 4}));
+                                           BrokenCase{5, 9, "'startCycleWithLevel'", 7, 4},
+                                           BrokenCase{5, INT_MIN, "'startCycleWithLevel'", 7, 2},  // no overflow on the way
+                                           BrokenCase{5, INT_MAX, "'startCycleWithLevel'", 7, 4}));
 
 }  // namespace
