@@ -35,10 +35,12 @@ std::vector<unsigned char> Claiming(uint32_t width, uint32_t height) {
     return png;
 }
 
+// Named after the test: CTest runs tests side by side.
 struct PngFile {
     std::filesystem::path path;
     explicit PngFile(const std::vector<unsigned char>& bytes)
-        : path(std::filesystem::temp_directory_path() / ("orvekin-png-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".png")) {
+        : path(std::filesystem::temp_directory_path() /
+               (std::string("orvekin-png-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png")) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     ~PngFile() { std::filesystem::remove(path); }

@@ -61,7 +61,9 @@ protected:
     }
 
     Bytes font_;
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() / "orvekin-damaged-font.ttf";
+    // One file per test: CTest runs them side by side.
+    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
+                                  (std::string("orvekin-damaged-font-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ttf");
 };
 
 TEST_F(DamagedFont, EveryTruncationIsRefused) {
