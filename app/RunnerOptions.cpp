@@ -1,10 +1,14 @@
 // Command-line parsing of the runner: every flag of the usage text, each value checked.
 #include "app/RunnerOptions.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace Orvekin::Runner {
 
@@ -96,6 +100,7 @@ Options Parse(const std::vector<std::string>& args) {
         {"--screenshot", [&](auto&, auto& v) { o.screenshot = v; }},
         {"--set", [&](auto&, auto& v) { o.sets.push_back(ParseSet(v)); }},
     };
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -106,12 +111,15 @@ Options Parse(const std::vector<std::string>& args) {
             inlineValue = true;
         }
         if (arg == "--headless") { o.headless = true; continue; }
+        if (arg == "--quiet") { o.quiet = true; continue; }
         if (arg == "--help" || arg == "-h") { o.help = true; continue; }
         auto it = withValue.find(arg);
         if (it == withValue.end()) {
             if (arg.rfind("-", 0) == 0) throw UsageError(arg + " is not a flag of orvekin (see --help)");
             throw UsageError("unexpected argument '" + arg + "' (flags start with --, see --help)");
         }
+        // The later value would silently win: say so instead (--set is a list).
+        if (arg != "--set" && !given.insert(arg).second) Bad(arg, "is given twice: give it once (only --set may repeat)");
         if (!inlineValue) {
             if (i + 1 >= args.size()) Bad(arg, "needs a value");
             value = args[++i];
@@ -126,6 +134,23 @@ Options Parse(const std::vector<std::string>& args) {
          o.safeArea->y + o.safeArea->height > static_cast<float>(o.screenHeight)))
         Bad("--safe-area", "must lie inside the --screen size");
     return o;
+}
+
+void CheckOutputFiles(const Options& options) {
+    namespace fs = std::filesystem;
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--events", &options.events}, {"--stats", &options.stats}, {"--screenshot", &options.screenshot}};
+    for (const auto& [flag, path] : outputs) {
+        if (path->empty()) continue;
+        std::error_code ec;
+        fs::path folder = fs::path(*path).parent_path();
+        if (folder.empty()) folder = ".";
+        if (fs::is_directory(*path, ec)) Bad(flag, "expects a file, but '" + *path + "' is a folder");
+        if (!fs::is_directory(folder, ec))
+            Bad(flag, "can not write '" + *path + "': the folder '" + folder.string() + "' does not exist (create it first)");
+        if (access(folder.c_str(), W_OK) != 0)
+            Bad(flag, "can not write '" + *path + "': the folder '" + folder.string() + "' does not take new files");
+    }
 }
 
 const char* UsageText() {
@@ -149,7 +174,10 @@ const char* UsageText() {
   --stats FILE        frame time, draw calls, triangles and peak memory as JSON
   --screenshot FILE   PNG of the last frame (needs a window or Xvfb)
   --set PATH:FIELD=V  override a settings-asset field, e.g. Settings/GeneralSettings:debugMode=true
+                      (may repeat; every other flag is given at most once)
+  --quiet             no warning and error lines on standard error (a failure still prints one)
 
+Warnings and errors of the run are printed on standard error, one line each.
 Exit codes: 0 done, 2 bad arguments, 3 resource or data error.
 )";
 }

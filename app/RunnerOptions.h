@@ -41,11 +41,17 @@ struct Options {
     std::string script, events, stats, screenshot;
     int observe = 0;
     std::vector<FieldOverride> sets;
+    bool quiet = false;  ///< no warning and error lines on standard error (the failure line stays)
     bool help = false;
 };
 
 /// Parses argv (without the program name); throws UsageError naming the bad flag.
 Options Parse(const std::vector<std::string>& args);
+
+/// Checks that every output file (--events, --stats, --screenshot) can be written: its folder
+/// exists and takes files. Throws UsageError naming the flag, so a run fails at its start rather
+/// than after all its frames.
+void CheckOutputFiles(const Options& options);
 
 /// The usage text printed by --help.
 const char* UsageText();

@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +69,12 @@ Session::~Session() = default;
 
 void Session::Configure() {
     App& app = *app_;
+    if (!options_.quiet) app.Logs().Attach(&stderrLog_);
     app.Rng().Seed(options_.seed);
     app.OnHookError.Subscribe([this](ErrorKind kind, const std::string& message) {
-        if (kind == ErrorKind::Data && dataError_.empty()) dataError_ = message;
+        if (kind != ErrorKind::Data || !dataError_.empty()) return;
+        dataError_ = message;
+        dataErrorShown_ = !options_.quiet && stderrLog_.LastError() == message;
     });
     app.GetService<ResourceFolder>().SetRoot(options_.resources.empty() ? DefaultResources() : fs::path(options_.resources));
 
@@ -92,7 +94,20 @@ void Session::Configure() {
     InstallModules(app);
     ReadBuildConfigs();
     ApplyOverrides();
-    app.SetSceneSource(std::make_unique<SceneFiles>(app));
+    SetSceneSource();
+}
+
+void Session::SetSceneSource() {
+    auto scenes = std::make_unique<SceneFiles>(*app_);
+    if (!options_.scene.empty() && scenes->BuildIndexOf(options_.scene) < 0) {
+        std::string names;
+        for (int i = 0; i < scenes->Count(); ++i) {
+            if (i > 0) names += ", ";
+            names += scenes->NameAt(i);
+        }
+        throw UsageError("--scene expects a scene of scenes/build.json (" + names + "), got '" + options_.scene + "'");
+    }
+    app_->SetSceneSource(std::move(scenes));
 }
 
 void Session::ReadBuildConfigs() {
@@ -117,20 +132,14 @@ void Session::StartScript() {
 bool Session::StepHeadless() {
     auto start = std::chrono::steady_clock::now();
     app_->Step(static_cast<float>(options_.dt), static_cast<float>(options_.dt));
-    frameMs_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     return dataError_.empty();
 }
 
 void Session::WriteStats() const {
     if (options_.stats.empty()) return;
-    std::vector<double> sorted = frameMs_;
-    std::sort(sorted.begin(), sorted.end());
-    double mean = 0;
-    for (double ms : sorted) mean += ms;
-    mean = sorted.empty() ? 0 : mean / static_cast<double>(sorted.size());
-    double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<size_t>(sorted.size() * 0.99))];
-    nlohmann::json stats = {{"frames", frameMs_.size()}, {"frame_ms_mean", mean}, {"frame_ms_p99", p99},
-                            {"peak_rss_mb", PeakRssMb()}};
+    nlohmann::json stats = {{"frames", frameTimes_.Count()}, {"frame_ms_mean", frameTimes_.MeanMs()},
+                            {"frame_ms_p99", frameTimes_.PercentileMs(0.99)}, {"peak_rss_mb", PeakRssMb()}};
     Display::AddRenderStats(*app_, stats);
     std::ofstream out(options_.stats);
     if (!out) throw Error(ErrorKind::Argument, "Can not write the stats file '" + options_.stats + "'");
@@ -159,7 +168,7 @@ int Session::Run() {
             auto last = std::chrono::steady_clock::now();
             display_.RunWindow(*app_, options_, [this, &last] {
                 auto now = std::chrono::steady_clock::now();
-                frameMs_.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                frameTimes_.Add(std::chrono::duration<double, std::milli>(now - last).count());
                 last = now;
             });
             if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
@@ -170,19 +179,28 @@ int Session::Run() {
         }
         Finish();
         return kExitOk;
+    } catch (const UsageError& e) {
+        PrintFailure(e.what());
+        return kExitUsage;
     } catch (const Error& e) {
-        std::fprintf(stderr, "orvekin: %s\n", e.what());
+        PrintFailure(e.what());
         return e.Kind() == ErrorKind::Argument ? kExitUsage : kExitData;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orvekin: %s\n", e.what());
+        PrintFailure(e.what());
         return kExitData;
     }
+}
+
+void Session::PrintFailure(const std::string& message) const {
+    if (dataErrorShown_ && message == dataError_) return;  // one line per error
+    std::fprintf(stderr, "orvekin: %s\n", OneLine(message).c_str());
 }
 
 int Main(const std::vector<std::string>& args) {
     Options options;
     try {
         options = Parse(args);
+        if (!options.help) CheckOutputFiles(options);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "orvekin: %s\n", e.what());
         return kExitUsage;

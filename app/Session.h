@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/Display.h"
+#include "app/FrameTimeSummary.h"
 #include "app/RunnerOptions.h"
+#include "app/StderrLog.h"
 #include "engine/core/App.h"
 
 namespace Orvekin::Runner {
@@ -27,17 +29,21 @@ public:
 private:
     void Configure();
     void ReadBuildConfigs();
+    void SetSceneSource();
     void ApplyOverrides();
     void StartScript();
     bool StepHeadless();
     void Finish();
     void WriteStats() const;
+    void PrintFailure(const std::string& message) const;
 
     Options options_;
-    Display display_;  // declared first: the App's renderer frees its GL objects while the context lives
+    StderrLog stderrLog_;  // outlives the App, which may log while it shuts down
+    Display display_;  // declared before the App: the App's renderer frees its GL objects while the context lives
     std::unique_ptr<Engine::App> app_;
     std::string dataError_;
-    std::vector<double> frameMs_;
+    bool dataErrorShown_ = false;  // the error that stopped the run is already on standard error
+    FrameTimeSummary frameTimes_;
 };
 
 /// Entry point shared by main() and the runner tests.

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Error.h"
@@ -19,9 +21,26 @@ constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
 
 void QuitAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA prints a dozen lines of its own on standard error while SDL looks for
+// a device; the failure reaches our log as one warning, so those lines are dropped. SDL loads ALSA
+// at run time, so its message hook is found the same way (the library stays loaded for SDL).
+void SilenceAlsaMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+    });
+}
 }  // namespace
 
 std::unique_ptr<AudioBackend> SdlAudioBackend::Open() {
+    SilenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::string why = SDL_GetError();
         QuitAudio();

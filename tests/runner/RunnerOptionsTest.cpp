@@ -55,6 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--screen", "0x100"}, "--screen"}, BadCase{{"--safe-area", "1,2,3"}, "--safe-area"},
                       BadCase{{"--screen", "100x100", "--safe-area", "0,0,200,50"}, "--safe-area"},
                       BadCase{{"--observe", "0"}, "--observe"}, BadCase{{"--set", "debugMode=true"}, "--set"},
-                      BadCase{{"--events", ""}, "--events"}, BadCase{{"--bogus"}, "--bogus"}, BadCase{{"stray"}, "unexpected argument 'stray'"}));
+                      BadCase{{"--events", ""}, "--events"}, BadCase{{"--bogus"}, "--bogus"}, BadCase{{"stray"}, "unexpected argument 'stray'"},
+                      BadCase{{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
+                      BadCase{{"--seed=1", "--seed", "1"}, "--seed is given twice"},
+                      BadCase{{"--stats", "a.json", "--scene", "Game", "--stats=b.json"}, "--stats is given twice"}));
+
+TEST(RunnerOptionsTest, SetRepeatsInOrderAndQuietIsAFlag) {
+    Options o = Parse({"--set", "Settings/A:x=1", "--quiet", "--set=Settings/B:y=2"});
+    EXPECT_TRUE(o.quiet);
+    ASSERT_EQ(o.sets.size(), 2u);
+    EXPECT_EQ(o.sets[0].asset, "Settings/A");
+    EXPECT_EQ(o.sets[1].field, "y");
+    EXPECT_FALSE(Parse({}).quiet);
+}
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +48,20 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The lines of standard error that are not warnings (the run's warnings come before its failure).
+std::vector<std::string> LinesBesidesWarnings(const std::string& text) {
+    std::vector<std::string> lines = Lines(text);
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("orvekin: warning: ", 0) == 0; });
+    return lines;
+}
+
 TEST(RunnerProcessTest, HeadlessRunWritesTheEventsFileAndExitsZero) {
     TestSupport::TempResources dir;
     fs::path events = dir.Root() / "f.jsonl";
@@ -80,7 +96,44 @@ INSTANTIATE_TEST_SUITE_P(Codes, RunnerExitTest,
                          ::testing::Values(ExitCase{"--frames x", 2, "--frames"}, ExitCase{"--headless --dt soon", 2, "--dt expects a number"},
                                            ExitCase{"--headless --platform pc", 2, "--platform"},
                                            ExitCase{"--headless --frames 1 --set Settings/GeneralSettings:nope=1", 3, "nope"},
-                                           ExitCase{"--headless --frames 1 --resources /nonexistent-folder", 3, "/nonexistent-folder"}));
+                                           ExitCase{"--headless --frames 1 --resources /nonexistent-folder", 3, "/nonexistent-folder"},
+                                           ExitCase{"--headless --frames 1 --frames 2", 2, "--frames is given twice"},
+                                           ExitCase{"--headless --scene=Game --scene Sandbox", 2, "--scene is given twice"},
+                                           ExitCase{"--headless --quiet --scene Nope", 2, "got 'Nope'"},
+                                           ExitCase{"--headless --events /nonexistent-folder/e.jsonl", 2,
+                                                    "--events can not write '/nonexistent-folder/e.jsonl': the folder '/nonexistent-folder' does not exist"},
+                                           ExitCase{"--headless --stats /nonexistent-folder/s.json", 2, "--stats can not write"},
+                                           ExitCase{"--headless --screenshot /nonexistent-folder/s.png", 2, "--screenshot can not write"},
+                                           ExitCase{"--headless --stats /tmp", 2, "--stats expects a file, but '/tmp' is a folder"}));
+
+TEST(RunnerProcessTest, UnknownSceneNamesTheFlagAndListsEveryScene) {
+    TestSupport::TempResources dir;
+    RunResult r = RunOrvekin("--headless --scene Nope --save-dir " + Quote(dir.Root().string()), dir.Root());
+    EXPECT_EQ(r.exitCode, 2);
+    std::ifstream buildList(fs::path(ORVEKIN_SOURCE_DIR) / "resources" / "scenes" / "build.json");
+    const nlohmann::json build = nlohmann::json::parse(buildList);
+    std::string names;
+    for (const auto& name : build.at("scenes")) {
+        if (!names.empty()) names += ", ";
+        names += name.get<std::string>();
+    }
+    EXPECT_NE(r.stderrText.find("--scene expects a scene of scenes/build.json (" + names + "), got 'Nope'"), std::string::npos)
+        << r.stderrText;
+}
+
+TEST(RunnerProcessTest, AnOutputFileThatCanNotBeWrittenFailsBeforeTheFirstFrame) {
+    for (const char* flag : {"--events", "--stats", "--screenshot"}) {
+        TestSupport::TempResources dir;
+        fs::path save = dir.Root() / "save";
+        // A million frames would take minutes: only a check at the start returns at once.
+        RunResult r = RunOrvekin(std::string("--headless --frames 1000000 ") + flag + " " + Quote((dir.Root() / "gone" / "out").string()) +
+                                     " --save-dir " + Quote(save.string()),
+                                 dir.Root());
+        EXPECT_EQ(r.exitCode, 2) << flag;
+        EXPECT_EQ(r.stderrText.rfind(std::string("orvekin: ") + flag + " can not write", 0), 0u) << r.stderrText;
+        EXPECT_FALSE(fs::exists(save / "prefs.json")) << flag << ": the game started before the check";
+    }
+}
 
 TEST(RunnerProcessTest, BrokenDataFileExitsThreeNamingTheFile) {
     TestSupport::TempResources res;
@@ -117,7 +170,7 @@ TEST_P(BrokenSettingsRunTest, ExitsThreeWithOneLineNamingTheFile) {
     EXPECT_EQ(r.exitCode, 3) << r.stderrText;
     EXPECT_NE(r.stderrText.find(std::string("\"") + c.file + "\""), std::string::npos) << r.stderrText;
     EXPECT_NE(r.stderrText.find(c.fragment), std::string::npos) << r.stderrText;
-    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_EQ(LinesBesidesWarnings(r.stderrText).size(), 1u) << r.stderrText;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,6 +233,77 @@ TEST(RunnerProcessTest, BadBuildConfigInTheWorkingFolderExitsThreeNamingIt) {
     EXPECT_NE(r.stderrText.find((dir.Root() / "build-config.json").string()), std::string::npos) << r.stderrText;
     EXPECT_NE(r.stderrText.find("\"attributionAppToken\""), std::string::npos) << r.stderrText;
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
+
+TEST(RunnerProcessTest, ADataErrorIsOneLineOnStandardErrorQuietOrNot) {
+    TestSupport::TempResources res;
+    fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
+    res.Write("levels/Courtyard.json", R"({"name": "Courtyard", "components": [{"type": "Orvekin.Gameplay.Level", "timeBurst": "yes"}]})");
+    for (bool quiet : {false, true}) {
+        RunResult r = RunOrvekin(std::string("--headless --frames 5 ") + (quiet ? "--quiet " : "") + "--resources " +
+                                     Quote(res.Root().string()) + " --save-dir " + Quote((res.Root() / "save").string()),
+                                 res.Root());
+        EXPECT_EQ(r.exitCode, 3);
+        std::vector<std::string> lines = Lines(r.stderrText);
+        ASSERT_EQ(lines.size(), 1u) << r.stderrText;
+        EXPECT_EQ(lines[0].rfind(quiet ? "orvekin: OnCreate" : "orvekin: error: OnCreate", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("levels/Courtyard.json"), std::string::npos) << lines[0];
+    }
+}
+
+TEST(RunnerProcessTest, ErrorsThatDoNotStopTheRunAreRunnerLinesUnlessQuiet) {
+    // A scene without a camera: a scripted world tap can not be projected, which is logged and played past.
+    TestSupport::TempResources res;
+    fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
+    std::ifstream buildList(res.Root() / "scenes" / "build.json");
+    nlohmann::json build = nlohmann::json::parse(buildList);
+    build["scenes"].push_back("NoCamera");
+    res.Write("scenes/build.json", build.dump());
+    res.Write("scenes/NoCamera.json", R"({"objects": [{"name": "Empty"}]})");
+    res.Write("tap.jsonl", "{\"frame\":2,\"type\":\"down\",\"world\":[0,0,0]}\n");
+    for (bool quiet : {false, true}) {
+        RunResult r = RunOrvekin(std::string("--headless --frames 5 --scene NoCamera ") + (quiet ? "--quiet " : "") + "--resources " +
+                                     Quote(res.Root().string()) + " --script " + Quote((res.Root() / "tap.jsonl").string()) +
+                                     " --save-dir " + Quote((res.Root() / "save").string()),
+                                 res.Root());
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        if (quiet) {
+            EXPECT_EQ(r.stderrText, "");
+            continue;
+        }
+        std::vector<std::string> lines = Lines(r.stderrText);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("orvekin: error: ", 0) == 0 && l.find("tap.jsonl:1: field 'world'") != std::string::npos; }),
+                  1)
+            << r.stderrText;
+        for (const std::string& line : lines)
+            EXPECT_TRUE(line.rfind("orvekin: warning: ", 0) == 0 || line.rfind("orvekin: error: ", 0) == 0) << line;
+    }
+}
+
+TEST(RunnerProcessTest, AWindowedRunPrintsOnlyItsOwnLines) {
+    // Without a sound card the audio library would print a dozen lines of its own here.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (CI starts Xvfb)";
+    TestSupport::TempResources dir;
+    RunResult r = RunOrvekin("--frames 20 --save-dir " + Quote(dir.Root().string()), dir.Root());
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    for (const std::string& line : Lines(r.stderrText)) EXPECT_EQ(line.rfind("orvekin: ", 0), 0u) << line;
+}
+
+TEST(RunnerProcessTest, StatsFileHasEveryFigure) {
+    TestSupport::TempResources dir;
+    fs::path stats = dir.Root() / "stats.json";
+    RunResult r = RunOrvekin("--headless --quiet --frames 30 --stats " + Quote(stats.string()) + " --save-dir " +
+                                 Quote((dir.Root() / "save").string()),
+                             dir.Root());
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::ifstream in(stats);
+    nlohmann::json j = nlohmann::json::parse(in);
+    EXPECT_EQ(j.at("frames"), 30);
+    EXPECT_GT(j.at("frame_ms_mean").get<double>(), 0);
+    // Rank 29 of 30 is the slowest frame, so never below the mean (but for the histogram's 0.5 %).
+    EXPECT_GE(j.at("frame_ms_p99").get<double>(), j.at("frame_ms_mean").get<double>() * 0.995);
+    for (const char* key : {"draw_calls", "triangles", "peak_rss_mb"}) EXPECT_TRUE(j.contains(key)) << key;
 }
 
 TEST(RunnerProcessTest, SameFlagsSeedAndScriptGiveTheSameEventsFile) {

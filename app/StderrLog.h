@@ -1,0 +1,29 @@
+// StderrLog: the runner's own warnings and errors on standard error, one line each
+// ("orvekin: warning: …"), so a user sees what went wrong without an events file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Log.h"
+
+namespace Orvekin::Runner {
+
+/// A log sink that prints warning and error lines (never info) to a stream, each on one line.
+class StderrLog : public Engine::LogSink {
+public:
+    explicit StderrLog(std::FILE* out = stderr) : out_(out) {}
+    void Write(Engine::LogLevel level, std::string_view text) override;
+    /// The text of the last error line printed ("" before the first).
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    std::FILE* out_;
+    std::string lastError_;
+};
+
+/// `text` on one line: line breaks become the two characters "\n", trailing ones are dropped.
+std::string OneLine(std::string_view text);
+
+}  // namespace Orvekin::Runner
