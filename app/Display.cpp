@@ -52,9 +52,12 @@ void Display::Open(App& app, const Options& options) {
 uint64_t Display::RunWindow(App& app, const Options& options, std::function<void()> afterFrame) {
     LoopOptions loop;
     if (options.frames) {
-        // A bounded run (screenshots, checks) steps like a headless one so it repeats.
+        // A bounded run (screenshots, checks) steps like a headless one so it repeats, and does not
+        // wait for focus: another window opening on the display (or no window manager) would
+        // otherwise pause it for ever.
         loop.maxFrames = static_cast<uint64_t>(*options.frames);
         loop.fixedDelta = static_cast<float>(options.dt);
+        loop.pauseWhenUnfocused = false;
     }
     loop.afterFrame = std::move(afterFrame);
     return GameLoop::Run(app, *window_, loop);

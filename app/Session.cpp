@@ -77,6 +77,7 @@ void Session::Configure() {
         dataErrorShown_ = !options_.quiet && stderrLog_.LastError() == message;
     });
     app.GetService<ResourceFolder>().SetRoot(options_.resources.empty() ? DefaultResources() : fs::path(options_.resources));
+    SetSceneSource();  // first: a bad --scene is refused before anything is written
 
     EventLog& events = app.GetService<EventLog>();
     if (!options_.events.empty()) events.Open(options_.events);
@@ -94,7 +95,6 @@ void Session::Configure() {
     InstallModules(app);
     ReadBuildConfigs();
     ApplyOverrides();
-    SetSceneSource();
 }
 
 void Session::SetSceneSource() {

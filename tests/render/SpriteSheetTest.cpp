@@ -121,8 +121,11 @@ INSTANTIATE_TEST_SUITE_P(SpriteSheet, BrokenSpriteSheet, ::testing::ValuesIn(kBr
 
 TEST(SpriteSheet, TooManyRegionsIsRefusedBeforeAnyIsRead) {
     nlohmann::json j = {{"image", "sprites/Icons.png"}, {"regions", nlohmann::json::object()}};
-    for (size_t i = 0; i <= SpriteSheet::kMaxRegions; ++i)
-        j["regions"]["r" + std::to_string(i)] = {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}};
+    for (size_t i = 0; i <= SpriteSheet::kMaxRegions; ++i) {
+        std::string name = "r";
+        name += std::to_string(i);  // appended: "r" + std::to_string(i) trips GCC 12's -O3 -Wrestrict false positive
+        j["regions"][name] = {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}};
+    }
     std::string message = ErrorOf([&] { Read(j.dump()); });
     EXPECT_NE(message.find("field 'regions'"), std::string::npos) << message;
     EXPECT_NE(message.find(std::to_string(SpriteSheet::kMaxRegions)), std::string::npos) << message;

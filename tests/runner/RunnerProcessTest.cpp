@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, RunnerExitTest,
 
 TEST(RunnerProcessTest, UnknownSceneNamesTheFlagAndListsEveryScene) {
     TestSupport::TempResources dir;
-    RunResult r = RunOrvekin("--headless --scene Nope --save-dir " + Quote(dir.Root().string()), dir.Root());
+    RunResult r = RunOrvekin("--headless --scene Nope --save-dir " + Quote((dir.Root() / "save").string()), dir.Root());
     EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(fs::exists(dir.Root() / "save")) << "refused before the game wrote anything";
     std::ifstream buildList(fs::path(ORVEKIN_SOURCE_DIR) / "resources" / "scenes" / "build.json");
     const nlohmann::json build = nlohmann::json::parse(buildList);
     std::string names;
