@@ -143,60 +143,61 @@ TEST_F(GoldenImageTest, LowestQualitySceneMatches) {
     ExpectMatchesGolden(RenderScene(0, false), "scene_low");
 }
 
-TEST_F(GoldenImageTest, CloseUpOfAnOutlinedHumanMatches) {
-    App app;
-    Renderer& renderer = app.GetService<Renderer>();
-    renderer.AttachGl();
+// A close-up stage: a camera at `eye` on a unit's chest height, the sun, a floor.
+void BuildCloseUp(App& app, Vec3 eye) {
     Object& cam = app.CreateObject("Main Camera");
-    cam.GetTransform().SetPosition({0, 1.7f, -3});
+    cam.GetTransform().SetPosition(eye);
     cam.GetTransform().LookAt({0, 0.95f, 0});
     cam.AddComponent<Camera>().main = true;
     app.CreateObject("Sun").AddComponent<DirectionalLight>().GetTransform().SetEulerAngles({45, 30, 0});
     Add(app, "Floor", MeshKind::Plane, {0, 0, 0}, {10, 1, 10}, {0.55f, 0.78f, 0.5f});
-    MeshRenderer& human = Add(app, "Human", MeshKind::Humanoid, {0, 0, 0}, {1, 1, 1}, {0.45f, 0.65f, 0.95f});
+}
+
+/// A blue-shirted human turned almost to face the camera.
+Object& AddHuman(App& app, Vec3 position) {
+    MeshRenderer& human = Add(app, "Human", MeshKind::Humanoid, position, {1, 1, 1}, {0.45f, 0.65f, 0.95f});
     human.GetTransform().SetEulerAngles({0, 160, 0});
     human.partTints[static_cast<size_t>(HumanoidPart::Head)] = {1, 0.85f, 0.7f};
-    human.GetObject().AddComponent<Outline>().width = 0.04f;
+    return human.GetObject();
+}
+
+Image StepAndRender(App& app, int width, int height) {
     app.Step(1 / 60.0f, 1 / 60.0f);
-    renderer.RenderFrame(120, 160);
+    Renderer& renderer = app.GetService<Renderer>();
+    renderer.RenderFrame(width, height);
     Image frame;
-    ASSERT_TRUE(renderer.ReadLastFrame(frame));
-    ExpectMatchesGolden(frame, "outline_closeup");
+    EXPECT_TRUE(renderer.ReadLastFrame(frame));
+    return frame;
+}
+
+TEST_F(GoldenImageTest, CloseUpOfAnOutlinedHumanMatches) {
+    App app;
+    app.GetService<Renderer>().AttachGl();
+    BuildCloseUp(app, {0, 1.7f, -3});
+    AddHuman(app, {0, 0, 0}).AddComponent<Outline>().width = 0.04f;
+    ExpectMatchesGolden(StepAndRender(app, 120, 160), "outline_closeup");
 }
 
 TEST_F(GoldenImageTest, TwoOutlinesOnABodyLayerTheLaterOneOnTop) {
     App app;
-    Renderer& renderer = app.GetService<Renderer>();
-    renderer.AttachGl();
-    Object& cam = app.CreateObject("Main Camera");
-    cam.GetTransform().SetPosition({0, 1.1f, -2.6f});
-    cam.GetTransform().LookAt({0, 0.95f, 0});
-    cam.AddComponent<Camera>().main = true;
-    app.CreateObject("Sun").AddComponent<DirectionalLight>().GetTransform().SetEulerAngles({45, 30, 0});
-    Add(app, "Floor", MeshKind::Plane, {0, 0, 0}, {10, 1, 10}, {0.55f, 0.78f, 0.5f});
+    app.GetService<Renderer>().AttachGl();
+    BuildCloseUp(app, {0, 1.1f, -2.6f});
     auto outline = [](Object& o, Rgba color, float width) {
         Outline& out = o.AddComponent<Outline>();
         out.color = color;
         out.width = width;
     };
     const Rgba dark{0.08f, 0.08f, 0.12f}, bright{1, 0.95f, 0.3f};
-    // Left: a wide highlight listed before a thin dark outline shows as a bright band round a dark
-    // line. Middle: listed after it, the highlight covers it. Right: the dark outline alone.
+    // Right: a wide highlight listed before a thin dark outline shows as a bright band round a dark
+    // line. Middle: listed after it, the highlight covers it. Left: the dark outline alone.
     const float xs[] = {1.0f, 0, -1.0f};
     for (int i = 0; i < 3; ++i) {
-        MeshRenderer& human = Add(app, "Human", MeshKind::Humanoid, {xs[i], 0, 0}, {1, 1, 1}, {0.45f, 0.65f, 0.95f});
-        human.GetTransform().SetEulerAngles({0, 160, 0});
-        human.partTints[static_cast<size_t>(HumanoidPart::Head)] = {1, 0.85f, 0.7f};
-        Object& o = human.GetObject();
+        Object& o = AddHuman(app, {xs[i], 0, 0});
         if (i == 0) outline(o, bright, 0.08f);
         outline(o, dark, 0.03f);
         if (i == 1) outline(o, bright, 0.08f);
     }
-    app.Step(1 / 60.0f, 1 / 60.0f);
-    renderer.RenderFrame(300, 200);
-    Image frame;
-    ASSERT_TRUE(renderer.ReadLastFrame(frame));
-    ExpectMatchesGolden(frame, "outline_layers");
+    ExpectMatchesGolden(StepAndRender(app, 300, 200), "outline_layers");
 }
 
 TEST_F(GoldenImageTest, ScreenshotWritesTheLastFrame) {
