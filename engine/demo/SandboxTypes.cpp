@@ -10,7 +10,6 @@
 #include "engine/demo/BurstEveryInterval.h"
 #include "engine/demo/FrameTimeLabel.h"
 #include "engine/demo/OutlinePulse.h"
-#include "engine/demo/TintPalette.h"
 #include "engine/demo/UnitSpawner.h"
 #include "engine/demo/Wanderer.h"
 
@@ -69,12 +68,6 @@ void RegisterSandboxTypes() {
     AtLeast(spawner, "outlined", &UnitSpawner::outlined, 0);
     spawner.Field("helmet", &UnitSpawner::helmet);
     AtLeast(spawner, "helmeted", &UnitSpawner::helmeted, 0);
-
-    auto tints = RegisterComponent<TintPalette>("Engine.Demo.TintPalette")
-                     .Field("skin", &TintPalette::skin)
-                     .Field("shirts", &TintPalette::shirts)
-                     .Field("trousers", &TintPalette::trousers);
-    Between(tints, "brightnessJitter", &TintPalette::brightnessJitter, 0.0f, 0.5f);
 
     auto burst = RegisterComponent<BurstEveryInterval>("Engine.Demo.BurstEveryInterval")
 .Field("effect", &BurstEveryInterval::effect);

@@ -3,8 +3,8 @@
 
 namespace Engine::Demo {
 
-/// Registers Wanderer, UnitSpawner, TintPalette, BurstEveryInterval, FrameTimeLabel and
-/// OutlinePulse (idempotent, process-wide).
+/// Registers Wanderer, UnitSpawner, BurstEveryInterval, FrameTimeLabel and OutlinePulse
+/// (idempotent, process-wide).
 void RegisterSandboxTypes();
 
 }  // namespace Engine::Demo

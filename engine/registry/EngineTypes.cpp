@@ -34,6 +34,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Quality.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/TintPalette.h"
 #include "engine/render/WorldSprite.h"
 
 namespace Engine {
@@ -125,6 +126,14 @@ void RegisterRender() {
     FloatBetween(blob, "radius", &BlobShadow::radius, 0.0f, 100.0f);
     FloatBetween(blob, "opacity", &BlobShadow::opacity, 0.0f, 1.0f);
     FloatBetween(blob, "fadeHeight", &BlobShadow::fadeHeight, 0.0f, 1000.0f);
+    RegisterComponent<TintPalette>("Engine.TintPalette")
+        .Field("skin", &TintPalette::skin)
+        .Field("shirts", &TintPalette::shirts)
+        .Field("trousers", &TintPalette::trousers)
+        .Reader("brightnessJitter", [](TintPalette& p, const nlohmann::json& j, LoadContext& ctx) {
+            FieldCodec<float>::Read(p.brightnessJitter, j, ctx);
+            if (!(p.brightnessJitter >= 0 && p.brightnessJitter <= 0.5f)) ctx.Fail("expects a value from 0 to 0.5, got " + j.dump());
+        });
     RegisterComponent<DirectionalLight>("Engine.DirectionalLight")
         .Field("color", &DirectionalLight::color)
         .Field("intensity", &DirectionalLight::intensity);

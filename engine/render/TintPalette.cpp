@@ -1,15 +1,16 @@
-// TintPalette: random humanoid part colours from designer lists.
-#include "engine/demo/TintPalette.h"
+// TintPalette: random humanoid part colours from designer palettes.
+#include "engine/render/TintPalette.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "engine/anim/HumanoidPose.h"
+#include "engine/core/Error.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/render/MeshRenderer.h"
 
-namespace Engine::Demo {
+namespace Engine {
 
 namespace {
 Rgba Pick(const std::vector<Rgba>& colours, float jitter) {
@@ -27,10 +28,12 @@ void Paint(MeshRenderer& r, const std::vector<Rgba>& colours, float jitter, std:
 
 void TintPalette::OnCreate() {
     MeshRenderer* renderer = GetComponent<MeshRenderer>();
-    if (!renderer) return;
+    if (!renderer || renderer->mesh != MeshKind::Humanoid)
+        throw Error(ErrorKind::MissingObject, "TintPalette on '" + GetObject().Path() +
+                                                  "' colours the parts of a humanoid: give the object a MeshRenderer with mesh Humanoid");
     Paint(*renderer, skin, brightnessJitter, {HumanoidPart::Head});
     Paint(*renderer, shirts, brightnessJitter, {HumanoidPart::Torso, HumanoidPart::ArmLeft, HumanoidPart::ArmRight});
     Paint(*renderer, trousers, brightnessJitter, {HumanoidPart::Hips, HumanoidPart::LegLeft, HumanoidPart::LegRight});
 }
 
-}  // namespace Engine::Demo
+}  // namespace Engine
