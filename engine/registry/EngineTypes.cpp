@@ -23,6 +23,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/registry/SpriteField.h"
+#include "engine/registry/TweenTypes.h"
 #include "engine/registry/UiTypes.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
@@ -258,6 +259,7 @@ void RegisterEngineTypes() {
     RegisterAudio();
     RegisterAnimation();
     RegisterUiTypes();
+    RegisterTweenTypes();
 }
 
 void ConnectEngineServices(App& app) {

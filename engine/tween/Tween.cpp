@@ -1,6 +1,7 @@
 // Tween and Sequence handles: factories that fill a pooled record, fluent options, control.
 #include "engine/tween/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/App.h"
@@ -19,6 +20,18 @@ namespace {
 void RequireSeconds(float seconds, const char* what) {
     if (!(seconds >= 0) || !std::isfinite(seconds))
         throw Error(ErrorKind::Argument, Format("A tween's {0} must be 0 or more seconds, not {1}", what, seconds));
+}
+
+// How many floats a tween animates (what SetFrom takes).
+int AnimatedValues(const Record& r) {
+    switch (r.kind) {
+        case Kind::PositionY:
+        case Kind::LocalY:
+        case Kind::LocalZ: return 1;
+        case Kind::Value: return r.valueCount;
+        case Kind::Sequence: return 0;
+        default: return 3;
+    }
 }
 }  // namespace
 
@@ -138,6 +151,36 @@ Tween Tween::SetDelay(float seconds) const {
                         "SetDelay on a tween that has begun or sits in a sequence: set the delay right after creating "
                         "the tween");
         r->delay = seconds;
+    }
+    return *this;
+}
+
+Tween Tween::SetFromValues(const float* values, int count) const {
+    if (Record* r = Live()) {
+        if (r->started)
+            throw Error(ErrorKind::Argument, "SetFrom on a tween that has begun: give the start value right after creating the tween");
+        const int expected = AnimatedValues(*r);
+        if (count != expected)
+            throw Error(ErrorKind::Argument,
+                        Format("SetFrom with {0} values on a tween of {1}: give the kind of value the tween animates", count, expected));
+        std::copy(values, values + count, owner_->X(index_).from);
+        r->hasFrom = true;
+    }
+    return *this;
+}
+
+Tween Tween::SetLoops(int count, LoopType type) const {
+    if (count == 0 || count < -1)
+        throw Error(ErrorKind::Argument, Format("A tween loops 1 or more times, or -1 to repeat until killed, not {0}", count));
+    if (Record* r = Live()) {
+        if (r->kind == Kind::Sequence) throw Error(ErrorKind::Argument, "A sequence does not loop: loop the tweens inside it");
+        if (r->parent != 0 || r->elapsed > 0 || r->locked)
+            throw Error(ErrorKind::Argument,
+                        "SetLoops on a tween that has begun or sits in a sequence: set the loops right after creating the tween");
+        if (count < 0 && !(r->duration > 0))
+            throw Error(ErrorKind::Argument, "An endless loop needs a duration above 0 seconds");
+        r->loops = count;
+        r->yoyo = type == LoopType::Yoyo;
     }
     return *this;
 }

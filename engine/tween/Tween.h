@@ -22,6 +22,12 @@ namespace Engine {
 
 class Transform;
 
+/// How a looping tween repeats.
+enum class LoopType : uint8_t {
+    Restart,  ///< each loop starts again from the start value
+    Yoyo,     ///< every second loop plays backwards, retracing the eased path
+};
+
 /// A handle to one tween (or, as the base of Sequence, to a sequence).
 class Tween {
 public:
@@ -71,6 +77,17 @@ public:
     /// Real time (true) ignores the global time scale; scaled time (false) is the default.
     Tween SetUpdate(bool realTime) const;
     Tween RealTime() const { return SetUpdate(true); }
+    /// Starts from `value` instead of where the target is: the target jumps there when the tween
+    /// begins (after its delay). The value is of the kind the tween animates: a Vec3 for positions,
+    /// scale and Euler rotations, a float for one axis, the type of To<T> for value tweens.
+    Tween SetFrom(float value) const { return SetFromValues(&value, 1); }
+    Tween SetFrom(Vec2 value) const { return SetFromValues(&value.x, 2); }
+    Tween SetFrom(Vec3 value) const { return SetFromValues(&value.x, 3); }
+    Tween SetFrom(Rgba value) const { return SetFromValues(&value.r, 4); }
+    /// Plays the duration `count` times (-1: until killed), each loop from the start (Restart) or
+    /// every second one backwards (Yoyo). Only before the tween begins and before it is nested;
+    /// an endless loop needs a duration above 0. Callbacks run once, at the end of the last loop.
+    Tween SetLoops(int count, LoopType type = LoopType::Restart) const;
     /// Runs once when the tween reaches its end (never when it is killed). Replaces an earlier one.
     Tween OnComplete(std::function<void()> callback) const;
 
@@ -103,6 +120,7 @@ private:
     static Tween Start(tween_internal::Kind kind, Transform& target, const float* end, float duration);
     static Tween StartValues(std::function<void(float*)> get, std::function<void(const float*)> set, const float* end,
                              int count, float duration, bool accessorsGiven);
+    Tween SetFromValues(const float* values, int count) const;
 };
 
 /// A timeline of tweens, intervals and callbacks that plays as one tween.
@@ -137,7 +155,9 @@ public:
     }
 
 private:
-    using Tween::SetEase;  // a sequence's nested tweens carry the easing
+    using Tween::SetEase;  // a sequence's nested tweens carry the easing, start values and loops
+    using Tween::SetFrom;
+    using Tween::SetLoops;
     explicit Sequence(const Tween& t) : Tween(t) {}
 };
 

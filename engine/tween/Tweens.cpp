@@ -64,6 +64,26 @@ Quat Turned(const Record& r, float p) {
     return Quat::AngleAxis(r.turn[3] * p, ToVec3(r.turn)) * start;
 }
 
+// Time through the current loop, 0..1, mirrored on the way back of a yoyo. Past the end (also a
+// completed endless loop) it rests at the end of the last loop: the start for an even yoyo count.
+float LoopTime(const Record& r, float local) {
+    const float length = r.loops < 0 ? INFINITY : r.duration * static_cast<float>(r.loops);
+    if (!(local < length) || !(r.duration > 0)) return r.yoyo && r.loops > 0 && r.loops % 2 == 0 ? 0.0f : 1.0f;
+    float cycles = local * r.rate;
+    if (r.loops < 0) cycles = std::fmod(cycles, 2.0f);  // an endless loop keeps its precision
+    const float whole = std::floor(cycles);
+    const float t = cycles - whole;
+    return r.yoyo && (static_cast<int64_t>(whole) & 1) ? 1 - t : t;
+}
+
+void RequirePosition(float at) {
+    if (std::isinf(at) && at > 0)
+        throw Error(ErrorKind::Argument,
+                    "Nothing can follow an endless loop in a sequence: Insert the tween at a time or Join it instead");
+    if (!(at >= 0) || !std::isfinite(at))
+        throw Error(ErrorKind::Argument, Format("A sequence position must be 0 or more seconds, not {0}", at));
+}
+
 void PreparePath(Extras& x, Vec3 start) {
     if (Distance(start, x.waypoints.front()) > 1e-4f) x.waypoints.insert(x.waypoints.begin(), start);
     x.path.Build(x.waypoints);
@@ -265,7 +285,7 @@ bool Tweens::GoTo(uint32_t index, float time, uint32_t root, uint32_t rootGenera
 
 float Tweens::Progress(uint32_t index, float local) const {
     const Record& r = At(index);
-    const float t = r.duration > 0 ? std::min(local * r.rate, 1.0f) : 1.0f;
+    const float t = r.loops != 1 ? LoopTime(r, local) : r.duration > 0 ? std::min(local * r.rate, 1.0f) : 1.0f;
     return r.hasCurve ? X(index).curve.EvaluateNormalized(t) : Evaluate(r.ease, t);
 }
 
@@ -302,9 +322,31 @@ bool Tweens::AdvanceSequence(uint32_t index, float localTime, uint32_t root, uin
     }
 }
 
+bool Tweens::PutFrom(uint32_t index) {
+    Record& r = At(index);
+    Transform* tr = r.transform;
+    const float* v = X(index).from;
+    switch (r.kind) {
+        case Kind::Position:
+        case Kind::Path: tr->SetPosition(ToVec3(v)); break;
+        case Kind::LocalPosition: tr->SetLocalPosition(ToVec3(v)); break;
+        case Kind::PositionY: tr->SetPosition({tr->Position().x, v[0], tr->Position().z}); break;
+        case Kind::LocalY: tr->SetLocalPosition({tr->LocalPosition().x, v[0], tr->LocalPosition().z}); break;
+        case Kind::LocalZ: tr->SetLocalPosition({tr->LocalPosition().x, tr->LocalPosition().y, v[0]}); break;
+        case Kind::Rotation: tr->SetRotation(Quat::Euler(ToVec3(v))); break;
+        case Kind::LocalRotation: tr->SetLocalRotation(Quat::Euler(ToVec3(v))); break;
+        case Kind::LocalScale: tr->SetLocalScale(ToVec3(v)); break;
+        case Kind::Value: return Guarded(index, "Tween setter", [&] { X(index).set(v); });
+        case Kind::Sequence: break;
+    }
+    return true;
+}
+
 bool Tweens::Capture(uint32_t index) {
     Record& r = At(index);
     Transform* tr = r.transform;
+    // A given start value is put on the target first, then read back like any other.
+    if (r.hasFrom && !PutFrom(index)) return false;
     switch (r.kind) {
         case Kind::Position: Store(r.from, tr->Position()); break;
         case Kind::LocalPosition: Store(r.from, tr->LocalPosition()); break;
@@ -447,8 +489,7 @@ void Tweens::RequireOpen(uint32_t sequence) const {
 
 void Tweens::AddToSequence(uint32_t sequence, uint32_t child, float at) {
     RequireOpen(sequence);
-    if (!(at >= 0) || !std::isfinite(at))
-        throw Error(ErrorKind::Argument, Format("A sequence position must be 0 or more seconds, not {0}", at));
+    RequirePosition(at);
     for (uint32_t i = sequence; i != 0; i = At(i).parent)
         if (i == child) throw Error(ErrorKind::Argument, "A sequence can not contain itself");
     Record& c = At(child);
@@ -472,8 +513,7 @@ void Tweens::AddToSequence(uint32_t sequence, uint32_t child, float at) {
 
 void Tweens::AddCallback(uint32_t sequence, float at, std::function<void()> fn) {
     RequireOpen(sequence);
-    if (!(at >= 0) || !std::isfinite(at))
-        throw Error(ErrorKind::Argument, Format("A sequence position must be 0 or more seconds, not {0}", at));
+    RequirePosition(at);
     Record& s = At(sequence);
     Item item;
     item.start = at;

@@ -78,6 +78,7 @@ private:
     bool GoTo(uint32_t index, float time, uint32_t root, uint32_t rootGeneration);
     bool AdvanceSequence(uint32_t index, float localTime, uint32_t root, uint32_t rootGeneration);
     bool Capture(uint32_t index);
+    bool PutFrom(uint32_t index);
     /// Eased progress of a value tween `local` seconds after its delay.
     float Progress(uint32_t index, float local) const;
     bool Apply(uint32_t index, float progress);

@@ -2,6 +2,7 @@
 // fixed-size chunks so their addresses stay put while callbacks start new tweens.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,7 +56,10 @@ struct Record {
     bool finished = false;  ///< a nested tween that reached its end
     bool locked = false;    ///< a sequence that began playing (or is nested) takes no more items
     bool hasCurve = false;
+    bool hasFrom = false;  ///< starts from Extras::from instead of the target's value
+    bool yoyo = false;     ///< loops go back and forth instead of restarting
     uint8_t valueCount = 0;
+    int32_t loops = 1;     ///< plays of the duration; -1 repeats until killed
     float delay = 0;
     float duration = 0;
     float rate = 0;     ///< 1 / duration (0 for no duration), so a frame multiplies instead of divides
@@ -68,7 +72,8 @@ struct Record {
     float to[4] = {};
     float turn[4] = {};  ///< rotation kinds: axis (x, y, z) and angle in degrees of the shortest turn
 
-    float Total() const { return delay + duration; }
+    /// Delay plus every loop (infinite for endless loops).
+    float Total() const { return delay + (loops == 1 ? duration : loops < 0 ? INFINITY : duration * loops); }
 };
 
 /// What is read only when a tween starts, finishes, calls user code or is looked up by id.
@@ -81,6 +86,7 @@ struct Extras {
     std::vector<Vec3> waypoints;
     CatmullRomPath path;
     std::vector<Item> items;
+    float from[4] = {};   ///< the start value given by SetFrom
     float lastStart = 0;  ///< a sequence's start of its last added tween (where Join puts the next)
 };
 

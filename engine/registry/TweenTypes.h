@@ -1,0 +1,11 @@
+// The tween player as data files name it ("Engine.TweenPlayer"), and the properties its steps
+// reach on components of the user interface and the renderer.
+#pragma once
+
+namespace Engine {
+
+/// Registers Engine.TweenPlayer and the bindings of anchored position, alpha, colour and fill
+/// amount (idempotent, process-wide).
+void RegisterTweenTypes();
+
+}  // namespace Engine
