@@ -5,6 +5,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Object.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/WorldSprite.h"
 #include "engine/tween/TweenBinding.h"
 #include "engine/tween/TweenPlayer.h"
 #include "engine/ui/Canvas.h"
@@ -71,6 +72,25 @@ void AddRenderBindings() {
         [](MeshRenderer& r, const float* to, float duration) {
             MeshRenderer* p = &r;
             return Tween::To<Rgba>([p] { return p->tint; }, [p](Rgba c) { p->tint = c; }, ColorOf(to), duration).SetTarget(r);
+        }));
+    // A bar or badge over a unit: its colour, its opacity alone and its fill.
+    AddTweenBinding(On<WorldSprite>(
+        TweenProperty::Color, "WorldSprite", [](WorldSprite& w, const float* v) { w.color = ColorOf(v); },
+        [](WorldSprite& w, const float* to, float duration) {
+            WorldSprite* p = &w;
+            return Tween::To<Rgba>([p] { return p->color; }, [p](Rgba c) { p->color = c; }, ColorOf(to), duration).SetTarget(w);
+        }));
+    AddTweenBinding(On<WorldSprite>(
+        TweenProperty::Alpha, "WorldSprite", [](WorldSprite& w, const float* v) { w.color.a = v[0]; },
+        [](WorldSprite& w, const float* to, float duration) {
+            WorldSprite* p = &w;
+            return Tween::To<float>([p] { return p->color.a; }, [p](float a) { p->color.a = a; }, to[0], duration).SetTarget(w);
+        }));
+    AddTweenBinding(On<WorldSprite>(
+        TweenProperty::FillAmount, "WorldSprite", [](WorldSprite& w, const float* v) { w.fillAmount = v[0]; },
+        [](WorldSprite& w, const float* to, float duration) {
+            WorldSprite* p = &w;
+            return Tween::To<float>([p] { return p->fillAmount; }, [p](float f) { p->fillAmount = f; }, to[0], duration).SetTarget(w);
         }));
 }
 

@@ -1,5 +1,6 @@
 // The tween player as data files name it ("Engine.TweenPlayer"), and the properties its steps
-// reach on components of the user interface and the renderer.
+// reach on components of the user interface and the renderer (graphics, images, mesh renderers,
+// world sprites).
 #pragma once
 
 namespace Engine {

@@ -22,9 +22,9 @@ enum class TweenProperty : uint8_t {
     Rotation,          ///< world rotation, Euler degrees [x, y, z], the shortest way
     LocalRotation,     ///< local rotation, Euler degrees, the shortest way
     AnchoredPosition,  ///< a user-interface rectangle's anchored position, [x, y]
-    Alpha,             ///< opacity 0..1: a canvas group's, else a graphic's
-    Color,             ///< a colour: a graphic's or a mesh renderer's tint
-    FillAmount,        ///< an image's fill 0..1
+    Alpha,             ///< opacity 0..1: a canvas group's, else a graphic's or a world sprite's
+    Color,             ///< a colour: a graphic's, a mesh renderer's tint or a world sprite's
+    FillAmount,        ///< an image's or a world sprite's fill 0..1
 };
 
 /// How many floats a property's value has: 3, 2, 1 or 4.

@@ -16,6 +16,7 @@
 #include "engine/core/Transform.h"
 #include "engine/registry/EngineTypes.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/WorldSprite.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenPlayer.h"
 #include "engine/tween/Tweens.h"
@@ -138,7 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Object& o) { return Floats(o.GetComponent<MeshRenderer>()->tint); }, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 0}},
         PropertyCase{"FillAmount", R"({"type": "Engine.UiImage", "fillMethod": "Horizontal"})", R"({})",
                      R"("property": "FillAmount", "from": 0, "to": 0.5)",
-                     [](Object& o) { return std::vector<float>{o.GetComponent<UiImage>()->FillAmount()}; }, {0.25f}, {0.5f}}),
+                     [](Object& o) { return std::vector<float>{o.GetComponent<UiImage>()->FillAmount()}; }, {0.25f}, {0.5f}},
+        PropertyCase{"ColorOfAWorldSprite", R"({"type": "Engine.WorldSprite"})", "", R"("property": "Color", "to": "#0000ff")",
+                     [](Object& o) { return Floats(o.GetComponent<WorldSprite>()->color); }, {0.5f, 0.5f, 1, 1}, {0, 0, 1, 1}},
+        PropertyCase{"AlphaOfAWorldSprite", R"({"type": "Engine.WorldSprite", "color": "#ff0000"})", "",
+                     R"("property": "Alpha", "to": 0)",
+                     [](Object& o) { return Floats(o.GetComponent<WorldSprite>()->color); }, {1, 0, 0, 0.5f}, {1, 0, 0, 0}},
+        PropertyCase{"FillOfAWorldSprite", R"({"type": "Engine.WorldSprite", "fillMethod": "Radial"})", "",
+                     R"("property": "FillAmount", "from": 1, "to": 0)",
+                     [](Object& o) { return std::vector<float>{o.GetComponent<WorldSprite>()->fillAmount}; }, {0.5f}, {0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- timing
