@@ -71,10 +71,12 @@ void Session::Configure() {
     App& app = *app_;
     if (!options_.quiet) app.Logs().Attach(&stderrLog_);
     app.Rng().Seed(options_.seed);
-    app.OnHookError.Subscribe([this](ErrorKind kind, const std::string& message) {
-        if (kind != ErrorKind::Data || !dataError_.empty()) return;
-        dataError_ = message;
-        dataErrorShown_ = !options_.quiet && stderrLog_.LastError() == message;
+    // A data error anywhere (a hook, a routine, a tween callback, a deferred scene load) ends a
+    // headless run with exit code 3 and that one line.
+    app.OnHookError.Subscribe([this](const HookError& e) {
+        if (e.kind != ErrorKind::Data || !dataError_.empty()) return;
+        dataError_ = e.message;
+        dataErrorShown_ = !options_.quiet && stderrLog_.LastError() == e.message;
     });
     app.GetService<ResourceFolder>().SetRoot(options_.resources.empty() ? DefaultResources() : fs::path(options_.resources));
     SetSceneSource();  // first: a bad --scene is refused before anything is written

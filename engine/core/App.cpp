@@ -14,6 +14,36 @@ App* g_current = nullptr;
 
 App* App::Current() { return g_current; }
 
+namespace detail {
+App* OpenHookScope() {
+    App* app = g_current;
+    if (app) ++app->hookDepth_;
+    return app;
+}
+void CloseHookScope(App* app) {
+    if (app && --app->hookDepth_ == 0 && !app->graveyard_.empty()) app->ReleaseGraveyard();
+}
+}  // namespace detail
+
+const char* FramePhaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::None: return "outside a frame";
+        case FramePhase::Input: return "input";
+        case FramePhase::StartPass: return "start pass";
+        case FramePhase::Update: return "update";
+        case FramePhase::Routines: return "routines";
+        case FramePhase::Tweens: return "tweens";
+        case FramePhase::Navigation: return "navigation";
+        case FramePhase::PostUpdate: return "post-update";
+        case FramePhase::AfterPostUpdate: return "after post-update";
+        case FramePhase::Render: return "render";
+        case FramePhase::EndOfFrame: return "end of frame";
+        case FramePhase::Destruction: return "destruction";
+        case FramePhase::SceneLoad: return "scene load";
+    }
+    return "?";
+}
+
 App::App()
     : activeScene_(std::make_unique<Scene>("", -1)),
       persistentScene_(std::make_unique<Scene>("KeptAcrossLoads", -1)) {
@@ -24,9 +54,9 @@ App::App()
 
 App::~App() {
     // Components may talk to services while they die: objects first, then services, newest first.
-    UnloadActiveScene();
-    std::vector<Object*> roots = persistentScene_->roots_;
-    for (Object* r : roots) DestroyTree(*r);
+    closing_ = true;
+    DestroySceneObjects(*activeScene_);
+    DestroySceneObjects(*persistentScene_);
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_[*it].reset();
     g_current = previous_;
 }
@@ -40,14 +70,15 @@ void App::AddPhaseHook(Phase phase, std::function<void()> fn) { phaseHooks_[stat
 
 void App::RunPhase(Phase phase) {
     auto& hooks = phaseHooks_[static_cast<int>(phase)];
+    if (hooks.empty()) return;
+    HookScope scope(*this);  // services call into components (handlers, observers, setters)
     for (size_t i = 0; i < hooks.size(); ++i) {
         try {
             hooks[i]();
+        } catch (const Error& e) {
+            ReportError(e.Kind(), Format("Engine {0} phase failed: {1}", FramePhaseName(phase_), e.what()));
         } catch (const std::exception& e) {
-            std::string message = Format("Engine phase {0} failed: {1}", static_cast<int>(phase), e.what());
-            Log::Error(message);
-            auto* err = dynamic_cast<const Error*>(&e);
-            OnHookError.Raise(err ? err->Kind() : ErrorKind::Argument, message);
+            ReportError(ErrorKind::Argument, Format("Engine {0} phase failed: {1}", FramePhaseName(phase_), e.what()));
         }
     }
 }
@@ -80,14 +111,19 @@ void ConstructionBatch::Abort() {
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         auto* obj = static_cast<Object*>(HandleTable::Resolve(*it));
         if (!obj) continue;
-        std::erase(obj->SiblingList(), obj);
-        for (auto& c : obj->components_) app_.RemoveFromTickLists(*c);
+        obj->DetachFromSiblings();
+        for (auto& c : obj->components_) {
+            app_.routines_.StopAll(*c);
+            app_.RemoveFromTickLists(*c);
+        }
         for (Object* child : obj->children_) child->parent_ = nullptr;
         app_.FreeObject(*obj);
     }
 }
 
 Object& App::CreateObject(std::string name, Object* parent) {
+    if (closing_) throw Error(ErrorKind::Argument, "The App is closing: CreateObject('" + name + "') is refused");
+    if (parent && parent->tearingDown_) parent->RefuseWhileTearingDown(("CreateObject('" + name + "') under it").c_str());
     Scene* scene = parent ? parent->scene_ : activeScene_.get();
     std::unique_ptr<Object> owned(new Object(std::move(name), scene));
     Object& obj = *owned;
@@ -183,9 +219,12 @@ void App::ObjectActivityChanged(Object& obj, bool nowActive) {
 
 void App::ReportHookError(Component& c, const char* hook, const char* what, ErrorKind kind) {
     std::string objectName = c.object_ ? c.object_->Path() : std::string("?");
-    std::string message = Format("{0} of {1} on object '{2}' failed: {3}", hook, c.TypeName(), objectName, what);
+    ReportError(kind, Format("{0} of {1} on object '{2}' failed: {3}", hook, c.TypeName(), objectName, what));
+}
+
+void App::ReportError(ErrorKind kind, std::string message) {
     Log::Error(message);
-    OnHookError.Raise(kind, message);
+    OnHookError.Raise(HookError{phase_, kind, std::move(message)});
 }
 
 void App::NotifyEdited(Component& c) {
@@ -195,34 +234,58 @@ void App::NotifyEdited(Component& c) {
 // ---------------------------------------------------------------- frame
 
 void App::Step(float rawDelta, float realDelta) {
+    PhaseScope frame(*this, FramePhase::Input);  // errors name the step of the frame they come from
     Transform::RestartMovedJournal();  // what moves from here on is what this frame moved
     clock_.Advance(rawDelta, realDelta);
     RunPhase(Phase::Input);
+    phase_ = FramePhase::StartPass;
     RunPhase(Phase::BeforeStart);
     RunStartPass();
+    phase_ = FramePhase::Update;
     RunTick(update_, false, clock_.delta);
+    phase_ = FramePhase::Routines;
     routines_.ResumeDue(*this);
+    phase_ = FramePhase::Tweens;
     RunPhase(Phase::Tweens);
+    phase_ = FramePhase::Navigation;
     RunPhase(Phase::Navigation);
+    phase_ = FramePhase::PostUpdate;
     RunTick(postUpdate_, true, clock_.delta);
+    phase_ = FramePhase::AfterPostUpdate;
     RunPhase(Phase::AfterPostUpdate);
+    phase_ = FramePhase::Render;
     RunPhase(Phase::Render);
+    phase_ = FramePhase::EndOfFrame;
     routines_.ResumeEndOfFrame(*this);
     RunPhase(Phase::EndOfFrame);
-    AdvanceDelayedDestroys(clock_.delta);
+    phase_ = FramePhase::Destruction;
+    QueueDueDelayedDestroys();
     RunDeferredDestruction();
-    if (pendingScene_ >= 0) {
-        int index = std::exchange(pendingScene_, -1);
-        try {
-            LoadSceneNow(index);
-        } catch (const std::exception& e) {
-            Log::Error(Format("Scene load failed: {0}", e.what()));
-        }
+    phase_ = FramePhase::SceneLoad;
+    RunPendingSceneLoad();
+}
+
+void App::RunPendingSceneLoad() {
+    if (pendingScene_ < 0) return;
+    const int index = std::exchange(pendingScene_, -1);
+    std::string label = Format("#{0}", index);
+    try {
+        label = Format("'{0}'", RequireSceneSource().NameAt(index));
+        LoadSceneNow(index);
+    } catch (const std::exception& e) {
+        // The old scene is still there (nothing of the new one was kept): play goes on in it.
+        auto* err = dynamic_cast<const Error*>(&e);
+        ReportError(err ? err->Kind() : ErrorKind::Argument,
+                    Format("Loading scene {0} failed, scene '{1}' stays: {2}", label, activeScene_->Name(), e.what()));
     }
 }
 
 void App::RunStartPass() {
-    for (int round = 0; round < 64 && !startQueue_.empty(); ++round) {
+    // Starting a component may enable others that start in the same pass; a chain that never
+    // settles must not hang the frame, so the pass gives up after a number of rounds.
+    constexpr int kMaxRounds = 64;
+    int round = 0;
+    for (; round < kMaxRounds && !startQueue_.empty(); ++round) {
         std::vector<Ref<Component>> batch;
         batch.swap(startQueue_);
         std::erase_if(batch, [](const Ref<Component>& r) { return !r || r->started_; });
@@ -239,6 +302,18 @@ void App::RunStartPass() {
             Guard(*c, "OnStart", [&] { c->OnStart(); });
         }
     }
+    if (round < kMaxRounds) return;
+    Component* first = nullptr;
+    size_t waiting = 0;
+    for (const auto& ref : startQueue_) {
+        if (!ref || ref->started_) continue;
+        if (!first) first = ref.Get();
+        ++waiting;
+    }
+    if (first)
+        Log::Warning(Format("The start pass stopped after {0} rounds: OnStart hooks keep enabling components that have "
+                            "not started; {1} wait for the next frame (the first: {2} on object '{3}')",
+                            kMaxRounds, waiting, first->TypeName(), first->GetObject().Path()));
 }
 
 void App::RunTick(TickList& list, bool post, float dt) {
@@ -297,6 +372,12 @@ void App::Pause(bool paused) {
 }
 
 // ---------------------------------------------------------------- destruction
+//
+// One rule holds everywhere: from the moment an object's teardown starts, its tree keeps its shape
+// (no components added, no children created under it, nothing reparented into or out of it), each
+// component hears OnDisable (when enabled) and OnDestroy exactly once, and the memory of everything
+// freed stays until the outermost hook scope closes. Teardowns nest safely: destroying an object
+// whose teardown already runs does nothing more.
 
 void App::Destroy(Object& obj) {
     if (obj.destroying_) return;
@@ -317,12 +398,12 @@ void App::Destroy(Component& c) {
 
 void App::DestroyNow(Object& obj) { DestroyTree(obj); }
 
-void App::AdvanceDelayedDestroys(float) {
+void App::QueueDueDelayedDestroys() {
     if (delayed_.empty()) return;
     std::vector<Ref<Object>> due;
     std::erase_if(delayed_, [&](const DelayedDestroy& d) {
         if (!d.target) return true;
-        if (clock_.time + 1e-6 < d.remaining) return false;
+        if (clock_.time + 1e-6 < d.dueTime) return false;
         due.push_back(d.target);
         return true;
     });
@@ -344,50 +425,60 @@ void App::RunDeferredDestruction() {
     destroyQueue_.clear();
 }
 
-void App::CollectPostOrder(Object& obj, std::vector<Object*>& out) {
-    for (Object* child : obj.children_) CollectPostOrder(*child, out);
-    out.push_back(&obj);
+void App::CollectTeardownOrder(Object& root, std::vector<Object*>& out) {
+    // Children before parents, siblings in order, without recursion: trees may be very deep.
+    // Visiting parents first with the last child first and reversing gives exactly that order.
+    // A subtree whose own teardown already runs (it started this one from a hook) is left to it.
+    const size_t begin = out.size();
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        for (Object* child : o->children_)
+            if (!child->tearingDown_) stack.push_back(child);
+    }
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end());
 }
 
 void App::DestroyTree(Object& root) {
-    if (root.storeIndex_ == 0 || !root.IsAliveHandle()) return;
+    if (root.storeIndex_ == 0 || !root.IsAliveHandle() || root.tearingDown_) return;
+    HookScope scope(*this);  // nothing freed below goes before this teardown is over
     std::vector<Object*> order;
-    CollectPostOrder(root, order);
-    std::vector<Ref<Object>> refs(order.begin(), order.end());
+    CollectTeardownOrder(root, order);
+    std::vector<Ref<Component>> components;  // the snapshot every step walks
     for (Object* o : order) {
         o->destroying_ = true;
-        for (auto& c : o->components_) c->destroying_ = true;
-    }
-    for (auto& ref : refs) {
-        if (!ref) continue;
-        for (auto& c : ref->components_) {
-            routines_.StopAll(*c);
-            if (c->enabledHooked_) {
-                c->enabledHooked_ = false;
-                Guard(*c, "OnDisable", [&] { c->OnDisable(); });
-            }
+        o->tearingDown_ = true;
+        for (auto& c : o->components_) {
+            c->destroying_ = true;
+            components.emplace_back(c.get());
         }
     }
-    for (auto& ref : refs) {
-        if (!ref) continue;
-        for (auto& c : ref->components_)
-            if (c->created_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
-    }
-    if (!refs.back()) return;
-    std::erase(root.SiblingList(), &root);
-    for (auto& ref : refs) {
-        if (!ref) continue;
-        for (auto& c : ref->components_) {
-            routines_.StopAll(*c);  // a hook above may have started one
-            RemoveFromTickLists(*c);
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        routines_.StopAll(*c);
+        if (c->enabledHooked_) {
+            c->enabledHooked_ = false;
+            Guard(*c, "OnDisable", [&] { c->OnDisable(); });
         }
     }
-    for (auto& ref : refs)
-        if (ref) FreeObject(*ref);
+    for (auto& ref : components) {
+        Component* c = ref.Get();
+        if (!c || !c->created_ || c->destroyHooked_) continue;
+        c->destroyHooked_ = true;
+        Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    root.DetachFromSiblings();
+    for (auto& ref : components)
+        if (Component* c = ref.Get()) RemoveFromTickLists(*c);
+    for (Object* o : order) FreeObject(*o);
 }
 
 void App::DestroyComponentNow(Component& c) {
     if (c.destroying_) return;
+    HookScope scope(*this);
     c.destroying_ = true;
     Ref<Component> ref(&c);
     routines_.StopAll(c);
@@ -395,27 +486,43 @@ void App::DestroyComponentNow(Component& c) {
         c.enabledHooked_ = false;
         Guard(c, "OnDisable", [&] { c.OnDisable(); });
     }
-    if (c.created_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
-    if (!ref) return;
-    routines_.StopAll(c);
+    if (c.created_ && !c.destroyHooked_) {
+        c.destroyHooked_ = true;
+        Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+    }
+    if (!ref) return;  // a hook destroyed its object, and the component with it
     RemoveFromTickLists(c);
     auto& comps = c.object_->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it == comps.end()) return;
+    std::unique_ptr<Component> owned = std::move(*it);
+    comps.erase(it);
+    owned->Kill();
+    Bury(std::move(owned));
 }
 
 void App::FreeObject(Object& obj) {
     size_t index = obj.storeIndex_;
+    if (index == 0) return;
     obj.storeIndex_ = 0;
     obj.children_.clear();
-    if (hookDepth_ > 0) {
-        obj.Kill();
-        for (auto& c : obj.components_) c->Kill();
-        graveyard_.push_back(std::move(objects_[index]));
-    } else {
-        objects_[index].reset();
-    }
+    obj.Kill();
+    for (auto& c : obj.components_) c->Kill();
+    Bury(std::move(objects_[index]));
     freeObjectSlots_.push_back(index);
+}
+
+void App::Bury(std::unique_ptr<Handled> dead) {
+    if (hookDepth_ > 0) graveyard_.push_back(std::move(dead));
+    // else it is freed here, on leaving
+}
+
+void App::ReleaseGraveyard() {
+    // Newest first; a destructor that destroys more (at depth 0 that is freed at once) is harmless.
+    while (!graveyard_.empty()) {
+        std::unique_ptr<Handled> last = std::move(graveyard_.back());
+        graveyard_.pop_back();
+    }
 }
 
 void App::KeepAcrossLoads(Object& obj) {
@@ -435,11 +542,19 @@ void App::KeepAcrossLoads(Object& obj) {
 
 // ---------------------------------------------------------------- scenes
 
-void App::UnloadActiveScene() {
-    std::vector<Ref<Object>> roots(activeScene_->roots_.begin(), activeScene_->roots_.end());
-    for (auto& r : roots)
-        if (r) DestroyTree(*r);
-    std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.target; });
+void App::DestroySceneObjects(Scene& scene) {
+    HookScope scope(*this);
+    // Roots go first to last. The list is turned round once, so the next root to go is always at
+    // its end and the whole scene goes in linear time (its hooks see the dying scene's roots in
+    // reverse order). Roots that appear meanwhile (an object reparented to the root) go too; a
+    // root whose teardown already runs (the load was asked for from one of its hooks) is left to it.
+    auto& roots = scene.roots_;
+    std::reverse(roots.begin(), roots.end());
+    for (;;) {
+        auto it = std::find_if(roots.rbegin(), roots.rend(), [](const Object* o) { return !o->tearingDown_; });
+        if (it == roots.rend()) break;
+        DestroyTree(**it);
+    }
 }
 
 SceneSource& App::RequireSceneSource() const {
@@ -457,23 +572,44 @@ void App::LoadScene(std::string_view name) { LoadScene(BuildIndexOf(name)); }
 
 void App::LoadSceneNow(std::string_view name) { LoadSceneNow(BuildIndexOf(name)); }
 
+namespace {
+/// Keeps a replaced scene's memory while hook scopes are open: a hook that loaded a scene may
+/// still ask its own (dead) object for its scene before it returns.
+struct RetiredScene final : Handled {
+    explicit RetiredScene(std::unique_ptr<Scene> s) : scene(std::move(s)) {}
+    std::unique_ptr<Scene> scene;
+};
+}  // namespace
+
 void App::LoadSceneNow(int buildIndex) {
     RequireSceneSource();
     if (inLoad_) throw Error(ErrorKind::Argument, "A scene load can not start while another one runs");
     std::string name = sceneSource_->NameAt(buildIndex);
+    PhaseScope phase(*this, FramePhase::SceneLoad);
     inLoad_ = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{inLoad_};
-    UnloadActiveScene();
-    activeScene_ = std::make_unique<Scene>(name, buildIndex);
-    {
-        ConstructionBatch batch(*this);
-        sceneSource_->Populate(*this, *activeScene_);  // an error aborts the batch: nothing half-built
-        inLoad_ = false;
-        batch.Commit();
+    // The new scene is built whole (no hooks yet) while the old one still stands, so a file that
+    // fails to load leaves the game where it was.
+    std::unique_ptr<Scene> old = std::exchange(activeScene_, std::make_unique<Scene>(name, buildIndex));
+    ConstructionBatch batch(*this);
+    try {
+        sceneSource_->Populate(*this, *activeScene_);
+    } catch (...) {
+        batch.Abort();  // nothing half-built stays
+        activeScene_ = std::move(old);
+        throw;
     }
+    // Then the old scene goes. Its hooks already see the new scene active, so what they create at
+    // the root belongs to it; they are not part of the new scene's creation batch.
+    batch_ = batch.outer_;
+    DestroySceneObjects(*old);
+    batch_ = &batch;
+    Bury(std::make_unique<RetiredScene>(std::move(old)));
+    inLoad_ = false;
+    batch.Commit();
     OnSceneLoaded.Raise(*activeScene_);
 }
 

@@ -3,12 +3,15 @@
 // and runs the frame phases in their fixed order (docs/architecture.md).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -23,6 +26,35 @@ namespace Engine {
 /// AfterPostUpdate comes once every OnPostUpdate (animators among them) is done and before Render:
 /// objects that follow posed bodies move there.
 enum class Phase { Input, BeforeStart, Tweens, Navigation, AfterPostUpdate, Render, EndOfFrame };
+
+/// Every step of a frame, in order, for telling where an error was raised. `None` is outside
+/// any frame (a tool, or the runner loading its first scene before the first frame).
+enum class FramePhase : uint8_t {
+    None,
+    Input,
+    StartPass,
+    Update,
+    Routines,
+    Tweens,
+    Navigation,
+    PostUpdate,
+    AfterPostUpdate,
+    Render,
+    EndOfFrame,
+    Destruction,
+    SceneLoad,
+};
+
+/// The lower-case name of a frame phase ("update", "scene load", …).
+const char* FramePhaseName(FramePhase phase);
+
+/// An error caught by one of the engine's guards (a hook, a routine step, a tween callback, a
+/// phase hook, a deferred destruction or a deferred scene load), as App::OnHookError reports it.
+struct HookError {
+    FramePhase phase = FramePhase::None;  ///< where in the frame it was raised
+    ErrorKind kind = ErrorKind::Argument;
+    std::string message;  ///< the logged line: what failed, on which component and object, and why
+};
 
 /// Base of engine services owned by the App (tweens, physics, navigation, renderer, …).
 class Service {
@@ -118,10 +150,12 @@ public:
     Scene& ActiveScene() { return *activeScene_; }
     /// Objects marked to survive scene loads live here.
     Scene& PersistentScene() { return *persistentScene_; }
-    /// Loads a scene now: destroys the active scene's objects, then builds the new one.
+    /// Loads a scene now: builds the new one, then destroys the old scene's objects, then runs the
+    /// new scene's creation hooks. When building fails, the old scene stays and the error is thrown.
     void LoadSceneNow(int buildIndex);
     void LoadSceneNow(std::string_view name);
-    /// Asks for a scene load at the end of this frame (the last request wins).
+    /// Asks for a scene load at the end of this frame (the last request wins). The new scene is
+    /// built before the old one goes; when it fails, the old scene stays and OnHookError hears why.
     void LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
     void LoadScene(std::string_view name);
     /// Raised after a scene was built and its creation hooks ran.
@@ -136,7 +170,8 @@ public:
     void Destroy(Object& obj, double seconds);
     /// Destroys a component at the end of the frame.
     void Destroy(Component& c);
-    /// Destroys at once.
+    /// Destroys at once. Nothing more happens when the object's teardown is already running
+    /// (that teardown finishes it).
     void DestroyNow(Object& obj);
     /// Moves a root object (with its children) to the persistent scene.
     void KeepAcrossLoads(Object& obj);
@@ -156,26 +191,51 @@ public:
     void ComponentAttached(Component& c);
     void ComponentEnabledChanged(Component& c);
     void ObjectActivityChanged(Object& obj, bool nowActive);
+    /// While one is open, objects and components destroyed at once are dead to every reference
+    /// but keep their memory until the outermost scope closes, so code whose own object was
+    /// destroyed may still touch its members before it returns. Hooks, routine steps, tween
+    /// callbacks, signal raises, phase hooks and teardowns each run inside one.
+    class HookScope {
+    public:
+        explicit HookScope(App& app) : app_(app) { ++app_.hookDepth_; }
+        ~HookScope() {
+            if (--app_.hookDepth_ == 0 && !app_.graveyard_.empty()) app_.ReleaseGraveyard();
+        }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+    private:
+        App& app_;
+    };
     /// Runs one guarded hook: an exception is logged with component and object named.
     template <class F>
     void Guard(Component& c, const char* hook, F&& f) {
-        ++hookDepth_;
+        HookScope scope(*this);
         try {
             f();
         } catch (const Error& e) {
             ReportHookError(c, hook, e.what(), e.Kind());
         } catch (const std::exception& e) {
             ReportHookError(c, hook, e.what(), ErrorKind::Argument);
+        } catch (...) {
+            ReportHookError(c, hook, "an exception that is not a std::exception", ErrorKind::Argument);
         }
-        if (--hookDepth_ == 0 && !graveyard_.empty()) graveyard_.clear();
     }
-    /// Logs a failed hook with its component and object, and raises OnHookError.
+    /// Logs a failed hook with its component and object, and raises OnHookError. The component
+    /// may be dead already (inside a hook scope its memory is still there).
     void ReportHookError(Component& c, const char* hook, const char* what, ErrorKind kind = ErrorKind::Argument);
-    /// Raised for every failed hook, routine step or phase hook (the runner stops on data errors).
-    Signal<ErrorKind, const std::string&> OnHookError;
+    /// Logs an error caught by a guard and raises OnHookError with the phase the frame is in.
+    void ReportError(ErrorKind kind, std::string message);
+    /// Raised for every error a guard caught: failed hooks, routine steps, tween callbacks,
+    /// phase hooks, deferred destructions and deferred scene loads (the runner stops on data errors).
+    Signal<const HookError&> OnHookError;
+    /// The step of the frame that runs now (None outside App::Step and scene loads).
+    FramePhase CurrentPhase() const { return phase_; }
 
 private:
     friend class ConstructionBatch;
+    friend App* detail::OpenHookScope();
+    friend void detail::CloseHookScope(App* app);
     struct TickList {
         int which = 0;  ///< index into Component::tickSlot_ that holds positions in this list
         std::vector<Component*> items;
@@ -184,21 +244,37 @@ private:
     };
     struct DelayedDestroy {
         Ref<Object> target;
-        double remaining;
+        double dueTime;  ///< the scaled clock time at which the object goes
+    };
+    /// Sets the frame phase for as long as it lives, then puts the previous one back.
+    class PhaseScope {
+    public:
+        PhaseScope(App& app, FramePhase phase) : app_(app), previous_(std::exchange(app.phase_, phase)) {}
+        ~PhaseScope() { app_.phase_ = previous_; }
+        PhaseScope(const PhaseScope&) = delete;
+        PhaseScope& operator=(const PhaseScope&) = delete;
+
+    private:
+        App& app_;
+        FramePhase previous_;
     };
 
     void RunPhase(Phase phase);
     void RunStartPass();
     void RunTick(TickList& list, bool post, float dt);
     void RunDeferredDestruction();
-    void AdvanceDelayedDestroys(float dt);
+    void QueueDueDelayedDestroys();
+    void RunPendingSceneLoad();
     void RunCreationHooks(const std::vector<Ref<Component>>& components);
     void DestroyTree(Object& obj);
-    void CollectPostOrder(Object& obj, std::vector<Object*>& out);
+    static void CollectTeardownOrder(Object& root, std::vector<Object*>& out);
     void FreeObject(Object& obj);
     void RemoveFromTickLists(Component& c);
     void DestroyComponentNow(Component& c);
-    void UnloadActiveScene();
+    void DestroySceneObjects(Scene& scene);
+    // Kept out of line so a hook scope's closing stays a decrement and a test in every guard.
+    [[gnu::noinline, gnu::cold]] void ReleaseGraveyard();
+    void Bury(std::unique_ptr<Handled> dead);
     /// The scene source; a missing-object error when none is set.
     SceneSource& RequireSceneSource() const;
     /// Build index of a scene name; an argument error naming it when it is not in the build list.
@@ -238,10 +314,13 @@ private:
     std::vector<DelayedDestroy> delayed_;
     RoutineScheduler routines_;
     bool inLoad_ = false;
-    // Objects destroyed at once while a hook runs: dead to every reference at once, their memory
-    // freed when the outermost hook returns (the hook may belong to one of them).
+    bool closing_ = false;  ///< the App is being destroyed: no new objects
+    FramePhase phase_ = FramePhase::None;
+    // Objects, components and scenes destroyed at once while a hook scope is open: dead to every
+    // reference at once, their memory freed when the outermost scope closes (the code running in
+    // it may belong to one of them).
     int hookDepth_ = 0;
-    std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<std::unique_ptr<Handled>> graveyard_;
 };
 
 /// Shorthands for the running App.

@@ -19,6 +19,12 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartRoutine(Routine routine) {
     App* app = App::Current();
     if (!app) throw Error(ErrorKind::MissingObject, "StartRoutine needs a running App");
+    if (destroying_) {
+        // A routine must never outlive the component whose members it reads.
+        throw Error(ErrorKind::Argument, std::string("Component ") + std::string(TypeName()) + " of object '" +
+                                             (object_ ? object_->Path() : std::string("?")) +
+                                             "' is being destroyed: StartRoutine is refused");
+    }
     if (!object_ || !object_->IsActiveInHierarchy()) {
         throw Error(ErrorKind::Argument, "Routine can not start on inactive object '" +
                                              (object_ ? object_->Name() : std::string("?")) +

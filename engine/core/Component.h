@@ -69,7 +69,8 @@ public:
     /// Enabled and its object active in the hierarchy.
     bool IsActiveAndEnabled() const;
 
-    /// Starts a routine owned by this component; its first step runs at once.
+    /// Starts a routine owned by this component; its first step runs at once. Refused on an
+    /// inactive object and on a component being destroyed.
     RoutineHandle StartRoutine(Routine routine);
     /// Stops one routine; harmless when it has ended already.
     void StopRoutine(RoutineHandle& handle);
@@ -86,7 +87,8 @@ public:
     bool created_ = false;
     bool started_ = false;
     bool enabledHooked_ = false;  ///< OnEnable has run without a matching OnDisable
-    bool destroying_ = false;
+    bool destroying_ = false;     ///< its teardown (or its object's) has started
+    bool destroyHooked_ = false;  ///< OnDestroy has run (it runs once, however the teardowns nest)
     bool objectActive_ = true;  ///< the object's active-in-hierarchy flag, kept here so ticks skip reading the object
     bool isTransform_ = false;  ///< set by Transform, so attaching needs no dynamic_cast
     uint64_t creationSeq_ = 0;

@@ -2,6 +2,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/App.h"
 #include "engine/core/Scene.h"
@@ -43,8 +44,21 @@ void Object::SetLayer(int layer) {
 
 std::vector<Object*>& Object::SiblingList() { return parent_ ? parent_->children_ : scene_->roots_; }
 
+void Object::DetachFromSiblings() {
+    auto& list = SiblingList();
+    auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+void Object::RefuseWhileTearingDown(const char* call) const {
+    if (tearingDown_) throw Error(ErrorKind::Argument, "Object '" + Path() + "' is being destroyed: " + call + " is refused");
+}
+
 void Object::SetParent(Object* parent, bool worldPoseStays) {
     if (parent == parent_) return;
+    // A tree being torn down keeps its shape: what its teardown walks is what it frees.
+    RefuseWhileTearingDown("SetParent (reparent it before its teardown starts to keep it)");
+    if (parent) parent->RefuseWhileTearingDown(("SetParent of '" + name_ + "' into it").c_str());
     for (Object* p = parent; p; p = p->parent_)
         if (p == this) throw Error(ErrorKind::Argument, "Can not parent '" + name_ + "' under its own descendant");
     Transform& t = GetTransform();
@@ -112,12 +126,19 @@ Object* Object::FindChild(std::string_view path) const {
 }
 
 std::string Object::Path() const {
-    std::string path = name_;
-    for (const Object* p = parent_; p; p = p->parent_) path = p->name_ + "/" + path;
+    // Built root first in one buffer: prepending name by name would be quadratic in the depth.
+    std::vector<const Object*> chain;
+    for (const Object* o = this; o; o = o->parent_) chain.push_back(o);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin()) path += '/';
+        path += (*it)->name_;
+    }
     return path;
 }
 
 Component& Object::Attach(std::unique_ptr<Component> c, uint8_t hookBits, std::string_view typeName) {
+    RefuseWhileTearingDown("AddComponent");
     Component& ref = *c;
     ref.object_ = this;
     ref.hookBits_ = hookBits;
@@ -129,6 +150,7 @@ Component& Object::Attach(std::unique_ptr<Component> c, uint8_t hookBits, std::s
 }
 
 void Object::ReplaceTransform(std::unique_ptr<Transform> t, std::string_view typeName) {
+    RefuseWhileTearingDown("ReplaceTransform");
     if (components_.size() != 1)
         throw Error(ErrorKind::Argument, "The transform of '" + name_ + "' can only be replaced before other components");
     t->object_ = this;  // the pose copy below marks the world pose dirty, which walks the object

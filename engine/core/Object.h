@@ -41,7 +41,8 @@ public:
 
     Object* Parent() const { return parent_; }
     const std::vector<Object*>& Children() const { return children_; }
-    /// Re-parents; `worldPoseStays` keeps the world pose, else the local pose is kept.
+    /// Re-parents; `worldPoseStays` keeps the world pose, else the local pose is kept. Refused
+    /// while this object or the new parent is being torn down (see IsTearingDown).
     void SetParent(Object* parent, bool worldPoseStays = true);
     /// Position among siblings (or among the scene's roots).
     int SiblingIndex() const;
@@ -55,6 +56,7 @@ public:
     std::string Path() const;
 
     /// Adds a component; during play its OnCreate (and OnEnable when active) run inside this call.
+    /// Refused while the object is being torn down.
     template <class T, class... A>
     T& AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
@@ -115,6 +117,10 @@ public:
 
     /// True once destruction of this object has been requested.
     bool IsDestroying() const { return destroying_; }
+    /// True from the moment this object's teardown starts (the OnDisable and OnDestroy of its tree
+    /// run) on. Its tree can no longer change: adding components, creating children under it and
+    /// reparenting into or out of it are refused with an error naming the object and the call.
+    bool IsTearingDown() const { return tearingDown_; }
 
     /// Replaces the transform with a derived kind (RectTransform) keeping the local pose.
     /// Only before any other component is attached.
@@ -135,11 +141,17 @@ private:
     }
     void UpdateActiveInHierarchy(bool parentActive);
     std::vector<Object*>& SiblingList();
+    /// Removes this object from its parent's children (or its scene's roots), searching from the
+    /// end, where the newest objects and a scene's roots being unloaded last first are.
+    void DetachFromSiblings();
+    /// Throws the refusal error for `call` when this object is being torn down.
+    void RefuseWhileTearingDown(const char* call) const;
 
     std::string name_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    bool tearingDown_ = false;
     int layer_ = 0;
     Scene* scene_ = nullptr;
     Object* parent_ = nullptr;

@@ -42,6 +42,7 @@ RoutineHandle RoutineScheduler::Start(App& app, Component& owner, Routine routin
     s.stopRequested = false;
     RoutineHandle handle{index, s.generation};
     order_.push_back(index);
+    App::HookScope scope(app);
     Step(app, index);
     return IsRunning(handle) ? handle : RoutineHandle{};
 }
@@ -92,17 +93,19 @@ void RoutineScheduler::Step(App& app, uint32_t index) {
     after.running = false;
     auto& p = after.frame.promise();
     if (p.error) {
+        // Steps run inside a hook scope, so the owner's memory is there even when the step
+        // destroyed it before throwing: the error is reported either way.
         std::exception_ptr error = p.error;
-        Component* owner = HandleTable::IsAlive(after.ownerId) ? after.owner : nullptr;
+        Component* owner = after.owner;
         Free(index);
-        if (owner) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const Error& e) {
-                app.ReportHookError(*owner, "routine", e.what(), e.Kind());
-            } catch (const std::exception& e) {
-                app.ReportHookError(*owner, "routine", e.what());
-            }
+        try {
+            std::rethrow_exception(error);
+        } catch (const Error& e) {
+            app.ReportHookError(*owner, "routine", e.what(), e.Kind());
+        } catch (const std::exception& e) {
+            app.ReportHookError(*owner, "routine", e.what());
+        } catch (...) {
+            app.ReportHookError(*owner, "routine", "an exception that is not a std::exception");
         }
         return;
     }
@@ -110,6 +113,8 @@ void RoutineScheduler::Step(App& app, uint32_t index) {
 }
 
 void RoutineScheduler::ResumeDue(App& app) {
+    if (order_.empty()) return;
+    App::HookScope scope(app);  // one for the pass: what a step destroys stays until the pass ends
     // Only routines started before this pass; ones started inside it already ran their first step.
     const size_t count = order_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -120,6 +125,11 @@ void RoutineScheduler::ResumeDue(App& app) {
         bool due = false;
         try {
             due = IsDue(s, app, false);
+        } catch (const Error& e) {
+            Component* owner = s.owner;
+            Free(index);
+            app.ReportHookError(*owner, "routine condition", e.what(), e.Kind());
+            continue;
         } catch (const std::exception& e) {
             Component* owner = s.owner;
             Free(index);
@@ -132,6 +142,8 @@ void RoutineScheduler::ResumeDue(App& app) {
 }
 
 void RoutineScheduler::ResumeEndOfFrame(App& app) {
+    if (order_.empty()) return;
+    App::HookScope scope(app);
     const size_t count = order_.size();
     for (size_t i = 0; i < count; ++i) {
         uint32_t index = order_[i];

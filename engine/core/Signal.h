@@ -1,8 +1,10 @@
 // Signal<Args...>: a multicast event. Subscribers run synchronously in subscription order;
 // a handler subscribed twice runs twice; unsubscribing removes one subscription (the latest).
 // A raise works on a snapshot: handlers added during it wait for the next raise, handlers
-// removed during it still run in it. Subscribers whose owner died are skipped. A throwing
-// subscriber stops the raise and the error reaches the raiser's caller. Raising allocates nothing.
+// removed during it still run in it. Subscribers whose owner died are skipped and dropped when the
+// list compacts. A throwing subscriber stops the raise and the error reaches the raiser's caller.
+// Handlers run inside a hook scope of the running App, so one that destroys its own object may
+// still touch its members before it returns. Raising allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,15 @@
 #include "engine/core/Handle.h"
 
 namespace Engine {
+
+class App;
+
+namespace detail {
+/// Opens a hook scope of the running App (App::HookScope) and returns that App, or nullptr.
+App* OpenHookScope();
+/// Closes the scope OpenHookScope opened.
+void CloseHookScope(App* app);
+}  // namespace detail
 
 /// Identifies one subscription made with a plain function, for unsubscribing it.
 struct SignalToken {
@@ -52,7 +63,8 @@ public:
         std::memcpy(key.method, &method, sizeof(M));
         for (size_t i = entries_.size(); i-- > 0;) {
             Entry& e = entries_[i];
-            if (e.removedSeq == 0 && e.isMethod && e.call.object == key.object &&
+            // A dead owner's memory may hold a new owner now: only live entries can match.
+            if (e.removedSeq == 0 && e.isMethod && !IsDead(e) && e.call.object == key.object &&
                 std::memcmp(e.call.method, key.method, sizeof key.method) == 0) {
                 Remove(e);
                 return;
@@ -95,19 +107,22 @@ public:
         const size_t count = entries_.size();
         const uint64_t start = ++seq_;
         for (size_t i = 0; i < count; ++i) {
-            const Entry& e = entries_[i];
+            Entry& e = entries_[i];
             if (e.removedSeq != 0 && e.removedSeq < start) continue;
-            if (e.hasOwner && !HandleTable::IsAlive(e.owner)) continue;
+            if (IsDead(e)) {
+                if (e.removedSeq == 0) Remove(e);  // dropped when the raise ends
+                continue;
+            }
             const Call call = e.call;  // the list may grow (and move) while the subscriber runs
             call.thunk(call, args...);
         }
     }
     void operator()(Args... args) { Raise(std::forward<Args>(args)...); }
 
-    /// Number of live subscriptions (owners dead or alive).
+    /// Number of subscriptions that would run: not removed, and their owner (if any) alive.
     size_t Count() const {
         size_t n = 0;
-        for (const Entry& e : entries_) n += e.removedSeq == 0;
+        for (const Entry& e : entries_) n += e.removedSeq == 0 && !IsDead(e);
         return n;
     }
     /// True when at least one live subscription exists.
@@ -145,14 +160,24 @@ private:
         e.call.object = e.fn.get();
     }
     struct Depth {
-        explicit Depth(Signal& s) : s_(s) { ++s_.depth_; }
+        explicit Depth(Signal& s) : s_(s), app_(detail::OpenHookScope()) { ++s_.depth_; }
         ~Depth() {
             if (--s_.depth_ == 0 && s_.removed_ > 0) s_.Compact();
+            detail::CloseHookScope(app_);
         }
         Signal& s_;
+        App* app_;
     };
+    static bool IsDead(const Entry& e) { return e.hasOwner && !HandleTable::IsAlive(e.owner); }
 
     Entry& Append() {
+        // A signal that is subscribed to often and raised rarely must not keep its dead entries
+        // either: when the list is full, compact it first, and grow it when that frees less than
+        // half, so each subscription costs amortised constant time.
+        if (depth_ == 0 && entries_.size() == entries_.capacity() && entries_.size() >= 8) {
+            Compact();
+            if (entries_.size() > entries_.capacity() / 2) entries_.reserve(entries_.capacity() * 2);
+        }
         Entry& e = entries_.emplace_back();
         e.token = {++nextToken_};
         return e;
@@ -163,7 +188,7 @@ private:
         if (depth_ == 0) Compact();
     }
     void Compact() {
-        std::erase_if(entries_, [](const Entry& e) { return e.removedSeq != 0; });
+        std::erase_if(entries_, [](const Entry& e) { return e.removedSeq != 0 || IsDead(e); });
         removed_ = 0;
     }
 

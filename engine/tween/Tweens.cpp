@@ -118,7 +118,7 @@ void Reset(Record& r, Extras& x) {
 
 }  // namespace
 
-Tweens::Tweens(App& app) {
+Tweens::Tweens(App& app) : app_(app) {
     app.AddPhaseHook(Phase::Tweens, [this, &app] { Update(app.Clock().delta, app.Clock().realDelta); });
 }
 
@@ -198,15 +198,20 @@ void Tweens::Recycle() {
     --busy_;
 }
 
+// User code runs in the App's hook scope (a callback may destroy its own object and still touch
+// it before returning) and its errors reach App::OnHookError like a hook's.
 template <class F>
 bool Tweens::Guarded(uint32_t index, const char* what, F&& fn) {
+    App::HookScope scope(app_);
     try {
         fn();
         return true;
+    } catch (const Error& e) {
+        app_.ReportError(e.Kind(), Format("{0} of {1} failed: {2}", what, Describe(At(index), X(index)), e.what()));
     } catch (const std::exception& e) {
-        Log::Error(Format("{0} of {1} failed: {2}", what, Describe(At(index), X(index)), e.what()));
-        return false;
+        app_.ReportError(ErrorKind::Argument, Format("{0} of {1} failed: {2}", what, Describe(At(index), X(index)), e.what()));
     }
+    return false;
 }
 
 // ---------------------------------------------------------------- advancing

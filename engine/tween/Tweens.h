@@ -102,6 +102,7 @@ private:
     std::vector<Entry> active_;     ///< top-level tweens in creation order
     bool activeDirty_ = false;
     int busy_ = 0;                  ///< depth of running tween code; records recycle at 0
+    App& app_;                      ///< callbacks run in its hook scope and report to it
     Ease defaultEase_ = kDefaultEase;
 };
 

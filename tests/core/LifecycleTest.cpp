@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/core/App.h"
 #include "tests/support/HookRecorder.h"
+#include "tests/support/TeardownProbe.h"
 
 using namespace Engine;
 using TestSupport::HookRecorder;
 using TestSupport::Journal;
+using TestSupport::TeardownCase;
+using TestSupport::TeardownHook;
+using TestSupport::TeardownProbe;
+using TestSupport::TeardownWorld;
 
 namespace {
 
@@ -303,6 +309,374 @@ TEST_F(LifecycleTest, PhaseHooksRunInFrameOrderAroundTheComponentPasses) {
     app.Step(kDt, kDt);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"Input", "BeforeStart", "A.OnStart", "A.OnUpdate", "Tweens", "Navigation",
                                                        "A.OnPostUpdate", "AfterPostUpdate", "Render", "EndOfFrame"}));
+}
+
+// ---------------------------------------------------------------- teardown
+
+/// Which code of the dying object makes the probe's call.
+enum class DyingCode { OnDisableOfDestroyNow, OnDestroyAtFrameEnd, SignalHandler };
+
+std::string NameOf(DyingCode code) {
+    switch (code) {
+        case DyingCode::OnDisableOfDestroyNow: return "OnDisable";
+        case DyingCode::OnDestroyAtFrameEnd: return "OnDestroy";
+        case DyingCode::SignalHandler: return "SignalHandler";
+    }
+    return "?";
+}
+
+class TeardownTable : public ::testing::TestWithParam<std::tuple<DyingCode, TeardownCase>> {
+protected:
+    App app;
+};
+
+TEST_P(TeardownTable, DyingTreeKeepsItsShapeAndEachHookRunsOnce) {
+    const auto [code, call] = GetParam();
+    const TeardownHook hook = code == DyingCode::OnDisableOfDestroyNow ? TeardownHook::OnDisable
+                              : code == DyingCode::OnDestroyAtFrameEnd ? TeardownHook::OnDestroy
+                                                                       : TeardownHook::None;
+    TeardownWorld world(app, call, hook);
+    app.Step(kDt, kDt);
+    Signal<> ping;
+    switch (code) {
+        case DyingCode::OnDisableOfDestroyNow: app.DestroyNow(world.Dying()); break;  // outside any hook
+        case DyingCode::OnDestroyAtFrameEnd: app.Destroy(world.Dying()); break;
+        case DyingCode::SignalHandler:
+            // Raised outside any hook: the raise itself keeps the handler's memory.
+            ping.Subscribe(&world.Probe(), &TeardownProbe::Die);
+            ping.Raise();
+            EXPECT_EQ(ping.Count(), 0u);
+            break;
+    }
+    app.Step(kDt, kDt);
+    app.Step(kDt, kDt);
+    world.ExpectCleanTeardown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TeardownTable,
+                         ::testing::Combine(::testing::Values(DyingCode::OnDisableOfDestroyNow, DyingCode::OnDestroyAtFrameEnd,
+                                                              DyingCode::SignalHandler),
+                                            ::testing::ValuesIn(TestSupport::TeardownCases())),
+                         [](const auto& info) {
+                             return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+/// Runs a callback in OnDestroy.
+class OnDestroyDo : public Component {
+public:
+    std::function<void(OnDestroyDo&)> action;
+    void OnDestroy() override {
+        if (action) action(*this);
+    }
+};
+
+TEST_F(LifecycleTest, RefusalInsideAHookIsLoggedNamingTheObjectAndTheCall) {
+    CaptureLogSink capture;
+    app.Logs().Attach(&capture);
+    Object& dying = app.CreateObject("Dying");
+    dying.AddComponent<OnDestroyDo>().action = [](OnDestroyDo& self) { self.GetObject().AddComponent<HookRecorder>(); };
+    app.DestroyNow(dying);
+    app.Logs().Detach(&capture);
+    ASSERT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_NE(capture.lines[0].text.find("OnDestroy of"), std::string::npos) << capture.lines[0].text;
+    EXPECT_NE(capture.lines[0].text.find("Object 'Dying' is being destroyed: AddComponent is refused"), std::string::npos)
+        << capture.lines[0].text;
+}
+
+TEST_F(LifecycleTest, ComponentWhoseOnDestroyDestroysItsObjectHearsOnDestroyOnce) {
+    Object& o = app.CreateObject("O");
+    Recorder(o, "Other");
+    auto& self = o.AddComponent<OnDestroyDo>();
+    int calls = 0;
+    self.action = [&](OnDestroyDo& c) {
+        ++calls;
+        app.DestroyNow(c.GetObject());
+        journal.Add("after DestroyNow");  // the component's memory is still there
+    };
+    Ref<Object> ref(&o);
+    app.Destroy(self);  // the component alone, at the frame's end
+    app.Step(kDt, kDt);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "Other.OnDestroy"), 1);
+    EXPECT_EQ(journal.lines.back(), "after DestroyNow");
+}
+
+TEST_F(LifecycleTest, ChildDestroyedAloneMayDestroyItsParentFromItsHooks) {
+    Object& parent = app.CreateObject("P");
+    Recorder(parent, "P");
+    Object& sibling = app.CreateObject("S", &parent);
+    Recorder(sibling, "S");
+    Object& child = app.CreateObject("C", &parent);
+    Recorder(child, "C");
+    child.AddComponent<OnDestroyDo>().action = [&](OnDestroyDo&) { app.DestroyNow(parent); };
+    const size_t before = HandleTable::LiveCount();
+    Ref<Object> parentRef(&parent), childRef(&child);
+    app.DestroyNow(child);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    for (const char* line : {"P.OnDestroy", "S.OnDestroy", "C.OnDestroy", "P.OnDisable", "C.OnDisable"})
+        EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), line), 1) << line;
+    EXPECT_EQ(app.ObjectCount(), 0u);
+    EXPECT_LT(HandleTable::LiveCount(), before);
+    EXPECT_TRUE(app.ActiveScene().Roots().empty());
+}
+
+// A tree as deep as hostile data could make: destroying it walks no recursion, one way or another.
+TEST_F(LifecycleTest, VeryDeepTreesAreDestroyedWithoutRecursion) {
+    constexpr int kDepth = 100000;
+    auto makeChain = [&](App& a) {
+        Object* o = &a.CreateObject("Deep");
+        for (int i = 1; i < kDepth; ++i) o = &a.CreateObject("D", o);
+        Recorder(*o, "Leaf");
+    };
+    makeChain(app);
+    app.DestroyNow(*app.ActiveScene().Find("Deep"));
+    EXPECT_EQ(app.ObjectCount(), 0u);
+    EXPECT_EQ(journal.lines.back(), "Leaf.OnDestroy");
+    // And as part of a scene unload.
+    scenes->scenes.push_back({"Deep", makeChain});
+    scenes->scenes.push_back({"Empty", [](App&) {}});
+    app.LoadSceneNow(0);
+    EXPECT_EQ(app.ObjectCount(), static_cast<size_t>(kDepth));
+    app.LoadSceneNow(1);
+    EXPECT_EQ(app.ObjectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, SceneUnloadDestroysManyRootsInOrderAndKeepsTheirHooksOnce) {
+    scenes->scenes.push_back({"Many", [&](App& a) {
+        for (int i = 0; i < 2000; ++i) Recorder(a.CreateObject("R" + std::to_string(i)), "R" + std::to_string(i));
+    }});
+    scenes->scenes.push_back({"Empty", [](App&) {}});
+    app.LoadSceneNow(0);
+    journal.Clear();
+    app.LoadSceneNow(1);
+    ASSERT_EQ(journal.With("R").size(), 4000u);
+    EXPECT_EQ(journal.lines[0], "R0.OnDisable");
+    EXPECT_EQ(journal.lines[1], "R0.OnDestroy");
+    EXPECT_EQ(journal.lines.back(), "R1999.OnDestroy");
+}
+
+// ---------------------------------------------------------------- scene loads
+
+TEST_F(LifecycleTest, SceneLoadBuildsTheNewSceneBeforeTheOldOneGoes) {
+    scenes->scenes.push_back({"Old", [&](App& a) { Recorder(a.CreateObject("Old"), "Old"); }});
+    scenes->scenes.push_back({"New", [&](App& a) {
+        journal.Add("building New");
+        Recorder(a.CreateObject("New"), "New");
+    }});
+    std::string activeInOldOnDestroy;
+    app.LoadSceneNow(0);
+    app.ActiveScene().Find("Old")->AddComponent<OnDestroyDo>().action = [&](OnDestroyDo&) {
+        activeInOldOnDestroy = app.ActiveScene().Name();
+    };
+    journal.Clear();
+    app.LoadScene(1);
+    app.Step(kDt, kDt);
+    std::vector<std::string> load(journal.lines.end() - 5, journal.lines.end());
+    EXPECT_EQ(load, (std::vector<std::string>{"building New", "Old.OnDisable", "Old.OnDestroy", "New.OnCreate", "New.OnEnable"}));
+    EXPECT_EQ(activeInOldOnDestroy, "New");
+    EXPECT_EQ(app.ActiveScene().Name(), "New");
+}
+
+TEST_F(LifecycleTest, DeferredLoadOfABrokenSceneKeepsTheOldSceneAndReportsIt) {
+    scenes->scenes.push_back({"Main", [&](App& a) { Recorder(a.CreateObject("Keeper"), "Keeper"); }});
+    scenes->scenes.push_back({"Broken", [&](App& a) {
+        Recorder(a.CreateObject("Half"), "Half");
+        throw Error(ErrorKind::Data, "scenes/Broken.json: object 'Half', field 'speed': expected a number");
+    }});
+    std::vector<HookError> errors;
+    app.OnHookError.Subscribe([&](const HookError& e) { errors.push_back(e); });
+    app.LoadSceneNow(0);
+    app.Step(kDt, kDt);
+    Ref<Object> keeper(app.ActiveScene().Find("Keeper"));
+    journal.Clear();
+    app.LoadScene("Broken");
+    app.Step(kDt, kDt);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].phase, FramePhase::SceneLoad);
+    EXPECT_EQ(errors[0].kind, ErrorKind::Data);
+    EXPECT_NE(errors[0].message.find("Loading scene 'Broken' failed, scene 'Main' stays"), std::string::npos) << errors[0].message;
+    EXPECT_NE(errors[0].message.find("scenes/Broken.json"), std::string::npos);
+    EXPECT_NE(errors[0].message.find("'speed'"), std::string::npos);
+    // The old scene plays on, untouched; nothing of the broken one is left or ran a hook.
+    EXPECT_TRUE(keeper);
+    EXPECT_EQ(app.ActiveScene().Name(), "Main");
+    EXPECT_EQ(app.ObjectCount(), 1u);
+    EXPECT_TRUE(journal.With("Half.").empty());
+    EXPECT_TRUE(journal.With("Keeper.OnD").empty());
+    app.Step(kDt, kDt);
+    EXPECT_EQ(journal.lines.back(), "Keeper.OnPostUpdate");
+}
+
+// ---------------------------------------------------------------- error routing
+
+/// Throws "boom" from the hook it is told to.
+class Thrower : public Component {
+public:
+    std::string hook;
+    void OnStart() override { Throw("OnStart"); }
+    void OnUpdate(float) override { Throw("OnUpdate"); }
+    void OnPostUpdate(float) override { Throw("OnPostUpdate"); }
+    void OnDestroy() override { Throw("OnDestroy"); }
+    Routine FailNextFrame() {
+        co_await NextFrame();
+        throw Error(ErrorKind::Data, "boom");
+    }
+    Routine FailAtEndOfFrame() {
+        co_await WaitEndOfFrame();
+        throw Error(ErrorKind::Data, "boom");
+    }
+    Routine DestroyThenFail() {
+        co_await NextFrame();
+        App::Current()->DestroyNow(GetObject());
+        throw Error(ErrorKind::Data, "boom");
+    }
+
+private:
+    void Throw(const char* h) {
+        if (hook == h) throw Error(ErrorKind::Data, "boom");
+    }
+};
+
+struct PhaseCase {
+    const char* name;
+    std::function<void(App&, Thrower&)> arrange;  ///< set up one failure in the next frame
+    FramePhase phase;
+};
+
+class HookErrorPhases : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(HookErrorPhases, EveryGuardedErrorReachesOnHookErrorWithItsPhase) {
+    App app;
+    Thrower& thrower = app.CreateObject("T").AddComponent<Thrower>();
+    app.Step(kDt, kDt);
+    std::vector<HookError> errors;
+    app.OnHookError.Subscribe([&](const HookError& e) { errors.push_back(e); });
+    GetParam().arrange(app, thrower);
+    app.Step(kDt, kDt);
+    app.Step(kDt, kDt);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].phase, GetParam().phase) << FramePhaseName(errors[0].phase);
+    EXPECT_EQ(errors[0].kind, ErrorKind::Data);
+    EXPECT_NE(errors[0].message.find("boom"), std::string::npos) << errors[0].message;
+}
+
+/// A scene source whose every scene fails to build.
+class FailingScenes : public SceneSource {
+public:
+    int Count() const override { return 1; }
+    int BuildIndexOf(std::string_view) const override { return 0; }
+    std::string NameAt(int) const override { return "Broken"; }
+    void Populate(App&, Scene&) override { throw Error(ErrorKind::Data, "boom"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, HookErrorPhases,
+    ::testing::Values(
+        PhaseCase{"Input", [](App& a, Thrower&) {
+                      a.AddPhaseHook(Phase::Input, [ran = false]() mutable {
+                          if (!std::exchange(ran, true)) throw Error(ErrorKind::Data, "boom");
+                      });
+                  }, FramePhase::Input},
+        PhaseCase{"StartPass", [](App& a, Thrower&) { a.CreateObject("S").AddComponent<Thrower>().hook = "OnStart"; },
+                  FramePhase::StartPass},
+        PhaseCase{"Update", [](App& a, Thrower& t) {
+                      t.hook = "OnUpdate";
+                      a.Destroy(t.GetObject());  // one failing update only
+                  }, FramePhase::Update},
+        PhaseCase{"Routines", [](App&, Thrower& t) { t.StartRoutine(t.FailNextFrame()); }, FramePhase::Routines},
+        PhaseCase{"RoutineThatDestroyedItsObject", [](App&, Thrower& t) { t.StartRoutine(t.DestroyThenFail()); },
+                  FramePhase::Routines},
+        PhaseCase{"PostUpdate", [](App& a, Thrower& t) {
+                      t.hook = "OnPostUpdate";
+                      a.Destroy(t.GetObject());
+                  }, FramePhase::PostUpdate},
+        PhaseCase{"EndOfFrame", [](App&, Thrower& t) { t.StartRoutine(t.FailAtEndOfFrame()); }, FramePhase::EndOfFrame},
+        PhaseCase{"Destruction", [](App& a, Thrower& t) {
+                      t.hook = "OnDestroy";
+                      a.Destroy(t.GetObject());
+                  }, FramePhase::Destruction},
+        PhaseCase{"SceneLoad", [](App& a, Thrower&) {
+                      a.SetSceneSource(std::make_unique<FailingScenes>());
+                      a.LoadScene(0);
+                  }, FramePhase::SceneLoad}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// Sets a flag when it is freed, to see when the memory of a destroyed object goes.
+class FreedFlag : public Component {
+public:
+    bool* freed = nullptr;
+    ~FreedFlag() override { *freed = true; }
+};
+
+TEST_F(LifecycleTest, HookScopeClosesWhateverAHookThrows) {
+    struct ThrowsAnything : Component {
+        bool thrown = false;
+        void OnUpdate(float) override {
+            if (!std::exchange(thrown, true)) throw 42;  // not a std::exception
+        }
+    };
+    int errors = 0;
+    app.OnHookError.Subscribe([&](const HookError& e) {
+        ++errors;
+        EXPECT_NE(e.message.find("OnUpdate of"), std::string::npos) << e.message;
+    });
+    Object& bad = app.CreateObject("Bad");
+    bad.AddComponent<ThrowsAnything>();
+    app.Step(kDt, kDt);
+    app.Step(kDt, kDt);
+    EXPECT_EQ(errors, 1);
+    app.DestroyNow(bad);
+    // Outside every hook again: an object destroyed now is freed now.
+    bool freed = false;
+    Object& o = app.CreateObject("O");
+    o.AddComponent<FreedFlag>().freed = &freed;
+    app.DestroyNow(o);
+    EXPECT_TRUE(freed);
+}
+
+TEST_F(LifecycleTest, ErrorHandlerThatThrowsLeavesNoHookScopeOpen) {
+    struct Fails : Component {
+        void OnStart() override { throw Error(ErrorKind::Argument, "first"); }
+    };
+    app.OnHookError.Subscribe([](const HookError&) { throw std::runtime_error("the handler fails too"); });
+    app.CreateObject("F").AddComponent<Fails>();
+    EXPECT_THROW(app.Step(kDt, kDt), std::runtime_error);
+    bool freed = false;
+    Object& o = app.CreateObject("O");
+    o.AddComponent<FreedFlag>().freed = &freed;
+    app.DestroyNow(o);
+    EXPECT_TRUE(freed);
+}
+
+TEST_F(LifecycleTest, StartPassThatNeverSettlesWarnsAndGoesOnNextFrame) {
+    struct Chain : Component {
+        int* started = nullptr;
+        int left = 0;
+        void OnStart() override {
+            ++*started;
+            if (left > 0) {
+                auto& next = App::Current()->CreateObject("Link").AddComponent<Chain>();
+                next.started = started;
+                next.left = left - 1;
+            }
+        }
+    };
+    CaptureLogSink capture;
+    app.Logs().Attach(&capture);
+    int started = 0;
+    auto& first = app.CreateObject("Link").AddComponent<Chain>();
+    first.started = &started;
+    first.left = 99;
+    app.Step(kDt, kDt);
+    EXPECT_EQ(started, 64);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "The start pass stopped after 64 rounds"), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Warning, "on object 'Link'"), 1);
+    app.Step(kDt, kDt);
+    EXPECT_EQ(started, 100);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+    app.Logs().Detach(&capture);
 }
 
 TEST(HierarchyTest, LookupsMatchDerivedTypesDepthFirstWithActiveOnlyOption) {

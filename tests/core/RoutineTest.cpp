@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/App.h"
+#include "tests/support/TeardownProbe.h"
 
 using namespace Engine;
 
@@ -173,6 +174,45 @@ TEST_F(RoutineTest, ThrowingRoutineIsLoggedAndEnds) {
     EXPECT_EQ(capture.Count(LogLevel::Error, "routine failed"), 1);
     EXPECT_EQ(app.Routines().Count(), 0u);
     app.Logs().Detach(&capture);
+}
+
+// A step destroys its own object at once and then makes each call of the teardown table: the
+// step runs in a hook scope, so the component's memory lasts until the routine pass is over.
+class RoutineTeardownTable : public ::testing::TestWithParam<TestSupport::TeardownCase> {};
+
+TEST_P(RoutineTeardownTable, StepThatDestroysItsOwnObjectMayStillTouchIt) {
+    App app;
+    TestSupport::TeardownWorld world(app, GetParam(), TestSupport::TeardownHook::None);
+    world.Probe().StartRoutine(world.Probe().DieNextFrame());
+    for (int i = 0; i < 3; ++i) app.Step(kDt, kDt);
+    world.ExpectCleanTeardown();
+    EXPECT_EQ(app.Routines().Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RoutineTeardownTable, ::testing::ValuesIn(TestSupport::TeardownCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RoutineTest, RoutineStartedFromTheFirstStepOfAnotherRunsItsOwnFirstStep) {
+    struct Nester : Component {
+        std::vector<std::string> log;
+        Routine Inner() {
+            log.push_back("inner");
+            co_await NextFrame();
+            log.push_back("inner again");
+        }
+        Routine Outer() {
+            StartRoutine(Inner());
+            log.push_back("outer");
+            co_await NextFrame();
+        }
+    };
+    auto& n = app.CreateObject("N").AddComponent<Nester>();
+    n.StartRoutine(n.Outer());
+    EXPECT_EQ(n.log, (std::vector<std::string>{"inner", "outer"}));
+    Frames(1);
+    EXPECT_EQ(n.log.back(), "inner again");
+    DestroyNow(n.GetObject());
+    EXPECT_EQ(app.Routines().Count(), 0u);
 }
 
 }  // namespace

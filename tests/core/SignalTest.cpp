@@ -1,6 +1,8 @@
 // Signal semantics: order, duplicates, one-removal unsubscribe, snapshot raises, dead owners, throwing.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/App.h"
 #include "engine/core/Signal.h"
 
@@ -91,6 +93,37 @@ TEST_F(SignalTest, DeadOwnersAreSkipped) {
     DestroyNow(a.GetObject());
     signal.Raise(3);
     EXPECT_EQ(log, (std::vector<std::string>{"b3"}));
+}
+
+TEST_F(SignalTest, DeadSubscribersAreNotCountedAndAreDroppedByTheNextRaise) {
+    // Each subscription holds a copy of `token`: a dropped one releases it.
+    auto token = std::make_shared<int>(0);
+    std::vector<Listener*> listeners;
+    for (int i = 0; i < 1000; ++i) {
+        listeners.push_back(&Make("l" + std::to_string(i)));
+        signal.Subscribe(listeners.back(), [token](int) {});
+    }
+    auto& survivor = Make("s");
+    signal.Subscribe(&survivor, &Listener::Hear);
+    for (Listener* l : listeners) DestroyNow(l->GetObject());
+    EXPECT_EQ(signal.Count(), 1u);
+    EXPECT_TRUE(signal.HasSubscribers());
+    signal.Raise(7);
+    EXPECT_EQ(log, (std::vector<std::string>{"s7"}));
+    EXPECT_EQ(token.use_count(), 1);
+    DestroyNow(survivor.GetObject());
+    EXPECT_FALSE(signal.HasSubscribers());
+}
+
+TEST_F(SignalTest, SignalSubscribedOftenAndNeverRaisedDoesNotKeepItsDeadSubscribers) {
+    auto token = std::make_shared<int>(0);
+    for (int i = 0; i < 5000; ++i) {
+        Listener& l = Make("short-lived");
+        signal.Subscribe(&l, [token](int) {});
+        DestroyNow(l.GetObject());
+    }
+    EXPECT_EQ(signal.Count(), 0u);
+    EXPECT_LE(token.use_count(), 17);  // at most a small list's worth waits for the next compaction
 }
 
 TEST_F(SignalTest, ThrowingSubscriberStopsTheRaiseAndReachesTheCaller) {

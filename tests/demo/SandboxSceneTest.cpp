@@ -248,8 +248,8 @@ TEST_P(SandboxBadField, IsADataErrorNamingFileAndField) {
     try {
         // Scene fields fail the load; template fields fail when the spawner builds the first unit.
         Sandbox sandbox(copy_.Root());
-        sandbox.app().OnHookError.Subscribe([&](ErrorKind kind, const std::string& what) {
-            if (kind == ErrorKind::Data && message.empty()) message = what;
+        sandbox.app().OnHookError.Subscribe([&](const HookError& e) {
+            if (e.kind == ErrorKind::Data && message.empty()) message = e.message;
         });
         sandbox.Step(1);
     } catch (const Error& e) {

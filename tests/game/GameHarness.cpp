@@ -49,7 +49,7 @@ GameHarness::GameHarness(Options options) {
     }
     app_ = std::make_unique<Engine::App>();
     Engine::App& app = *app_;
-    app.OnHookError.Subscribe([this](Engine::ErrorKind kind, const std::string& message) { hookErrors_.push_back({kind, message}); });
+    app.OnHookError.Subscribe([this](const Engine::HookError& e) { hookErrors_.push_back(e); });
     app.GetService<Engine::ResourceFolder>().SetRoot(root);
     app.GetService<Engine::EventLog>().KeepInMemory(true);
     app.GetService<Engine::PreferenceStore>().Configure(saveDir_, {.skipSync = true});

@@ -34,11 +34,8 @@ public:
     void Step(int frames = 1);
     /// Reloads the active scene the way the game does (at the end of the next frame).
     void Reload();
-    /// A failed hook as the App reported it.
-    struct HookError {
-        Engine::ErrorKind kind;
-        std::string message;
-    };
+    /// A failed hook as the App reported it (its frame phase, kind and message).
+    using HookError = Engine::HookError;
     /// Every hook error since the harness was made (the start scene's load included).
     const std::vector<HookError>& HookErrors() const { return hookErrors_; }
     /// Events of one kind recorded so far.

@@ -6,6 +6,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Time.h"
+#include "tests/support/TeardownProbe.h"
 #include "tests/tween/TweenFixture.h"
 
 namespace Engine::TweenTesting {
@@ -463,6 +464,22 @@ TEST_F(TweenBasics, ThrowingCallbackIsLoggedWithItsTargetAndTheFrameGoesOn) {
     EXPECT_EQ(logs.lines[0].text, "OnComplete of tween 'lift' on Engine.Transform of object 'Box' failed: boom");
 }
 
+TEST_F(TweenBasics, CallbackErrorsReachOnHookErrorWithTheTweenPhaseAndTheirKind) {
+    std::vector<HookError> errors;
+    app.OnHookError.Subscribe([&](const HookError& e) { errors.push_back(e); });
+    Object& box = Make("Box");
+    Tween::MoveY(box.GetTransform(), 1.0f, 0.25f).OnComplete([] { throw Error(ErrorKind::Data, "bad curve"); });
+    Tween::To([] { return 0.0f; }, [](float) { throw std::runtime_error("no canvas"); }, 1.0f, 1.0f);
+    Run(4);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].phase, FramePhase::Tweens);
+    EXPECT_EQ(errors[0].kind, ErrorKind::Argument);
+    EXPECT_EQ(errors[0].message, "Tween setter of tween failed: no canvas");
+    EXPECT_EQ(errors[1].phase, FramePhase::Tweens);
+    EXPECT_EQ(errors[1].kind, ErrorKind::Data);
+    EXPECT_NE(errors[1].message.find("bad curve"), std::string::npos);
+}
+
 TEST_F(TweenBasics, ThrowingSetterIsLoggedOnceAndEndsItsTween) {
     int calls = 0;
     auto failingSetter = [&](float) {
@@ -503,6 +520,24 @@ TEST(TweenWithoutApp, StartingATweenWithoutAnAppIsAMissingObjectError) {
         EXPECT_EQ(e.Kind(), ErrorKind::MissingObject);
     }
 }
+
+// A completion callback destroys its own object at once and then makes each call of the
+// teardown table: callbacks run in a hook scope, so the component stays readable until it returns.
+class TweenTeardownTable : public ::testing::TestWithParam<TestSupport::TeardownCase> {};
+
+TEST_P(TweenTeardownTable, CallbackThatDestroysItsOwnObjectMayStillTouchIt) {
+    App app;
+    app.GetService<Tweens>();
+    TestSupport::TeardownWorld world(app, GetParam(), TestSupport::TeardownHook::None);
+    TestSupport::TeardownProbe& probe = world.Probe();
+    Tween::MoveY(world.Dying().GetTransform(), 1.0f, 0.25f).OnComplete([&probe] { probe.Die(); });
+    for (int i = 0; i < 6; ++i) app.Step(kDt, kDt);
+    world.ExpectCleanTeardown();
+    EXPECT_EQ(app.GetService<Tweens>().ActiveCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, TweenTeardownTable, ::testing::ValuesIn(TestSupport::TeardownCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Engine::TweenTesting
