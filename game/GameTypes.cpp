@@ -20,9 +20,14 @@
 #include "game/system/SDKInitializations.h"
 #include "game/system/SoundSystem.h"
 #include "game/ui/UIProvider.h"
+#include "game/utilities/CameraAspect.h"
 #include "game/utilities/DebugElement.h"
 #include "game/utilities/DestroyDelay.h"
+#include "game/utilities/DisplayObserver.h"
+#include "game/utilities/FixedWidthCamera.h"
 #include "game/utilities/GameStartPoint.h"
+#include "game/utilities/QualityChanger.h"
+#include "game/utilities/SafeAreaFitter.h"
 
 namespace Orvekin {
 
@@ -64,6 +69,10 @@ void RegisterComponents() {
     RegisterComponent<Utilities::GameStartPoint>("Orvekin.Utilities.GameStartPoint");
     RegisterComponent<Utilities::DebugElement>("Orvekin.Utilities.DebugElement");
     RegisterComponent<Utilities::DestroyDelay>("Orvekin.Utilities.DestroyDelay");
+    RegisterComponent<Utilities::CameraAspect>("Orvekin.Utilities.CameraAspect");
+    RegisterComponent<Utilities::FixedWidthCamera>("Orvekin.Utilities.FixedWidthCamera");
+    RegisterComponent<Utilities::SafeAreaFitter>("Orvekin.Utilities.SafeAreaFitter");
+    RegisterComponent<Utilities::QualityChanger>("Orvekin.Utilities.QualityChanger");
     RegisterComponent<System::PlayerProgress>("Orvekin.System.PlayerProgress");
     RegisterComponent<System::LevelAttemptCounter>("Orvekin.System.LevelAttemptCounter");
     RegisterComponent<System::SDKInitializations>("Orvekin.System.SDKInitializations");
@@ -86,6 +95,7 @@ void InstallGame(App& app) {
     app.GetService<EventLog>().AddObserver([](nlohmann::json& world) {
         if (Gameplay::LevelLoader* loader = Gameplay::LevelLoader::Instance()) world["level"] = loader->LevelNumber();
     });
+    app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
 }
 
 }  // namespace Orvekin

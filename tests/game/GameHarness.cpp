@@ -56,6 +56,8 @@ GameHarness::GameHarness(Options options) {
     app.GetService<Engine::Device>().Configure(saveDir_, options.platform);
     app.GetService<Engine::AnalyticsSink>().Configure(saveDir_);
     Orvekin::Runner::InstallModules(app);
+    app.GetService<Engine::Screen>().SetSize(options.screen.x, options.screen.y);
+    if (options.safeArea) app.GetService<Engine::Screen>().SetSafeArea(*options.safeArea);
     if (options.debugMode) app.GetService<Engine::AssetCache>().SetField("Settings/GeneralSettings", "debugMode", "true");
     app.SetSceneSource(std::make_unique<Engine::SceneFiles>(app));
     app.LoadSceneNow(options.scene);
@@ -63,8 +65,8 @@ GameHarness::GameHarness(Options options) {
 
 GameHarness::~GameHarness() { app_.reset(); }
 
-void GameHarness::Step(int frames) {
-    for (int i = 0; i < frames; ++i) app_->Step(1.0f / 60.0f, 1.0f / 60.0f);
+void GameHarness::Step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) app_->Step(dt, dt);
 }
 
 void GameHarness::Reload() {

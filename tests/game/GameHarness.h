@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/App.h"
 #include "engine/events/EventLog.h"
+#include "engine/math/Vec.h"
+#include "engine/render/Screen.h"
 #include "tests/support/TempResources.h"
 
 namespace TestSupport {
@@ -24,14 +27,16 @@ public:
         std::vector<std::string> removedFiles;              ///< resource paths deleted from the copy
         std::string scene = "Game";
         bool debugMode = false;
+        Engine::Vec2i screen{1080, 1920};            ///< screen size in pixels, as `--screen`
+        std::optional<Engine::PixelRect> safeArea;  ///< as `--safe-area`; none: the whole screen
     };
 
     explicit GameHarness(Options options);
     ~GameHarness();
 
     Engine::App& App() { return *app_; }
-    /// Runs `frames` frames of 1/60 s.
-    void Step(int frames = 1);
+    /// Runs `frames` frames of `dt` seconds (raw and real delta, as `--dt`).
+    void Step(int frames = 1, float dt = 1.0f / 60.0f);
     /// Reloads the active scene the way the game does (at the end of the next frame).
     void Reload();
     /// A failed hook as the App reported it (its frame phase, kind and message).

@@ -327,4 +327,33 @@ TEST(RunnerProcessTest, SameFlagsSeedAndScriptGiveTheSameEventsFile) {
     EXPECT_EQ(outputs[0], outputs[1]);
 }
 
+struct WatchdogRun {
+    const char* name;
+    const char* dt;  // nullptr: the default step
+    size_t drops;
+};
+
+class RunnerWatchdogTest : public ::testing::TestWithParam<WatchdogRun> {};
+
+// 400 frames of 0.05 s are 20 s of a slow device; at the default step the game is fast after its warm-up.
+TEST_P(RunnerWatchdogTest, TheGameSceneDropsTheQualityOnlyWhenTheFramesAreSlow) {
+    TestSupport::TempResources dir;
+    fs::path events = dir.Root() / "e.jsonl";
+    std::string dt = GetParam().dt ? std::string(" --dt ") + GetParam().dt : std::string();
+    RunResult r = RunOrvekin("--headless --frames 400" + dt + " --events " + Quote(events.string()) + " --save-dir " +
+                                 Quote((dir.Root() / "save").string()),
+                             dir.Root());
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<nlohmann::json> drops;
+    std::ifstream in(events);
+    for (std::string line; std::getline(in, line);)
+        if (auto e = nlohmann::json::parse(line); e["kind"] == "quality") drops.push_back(e);
+    ASSERT_EQ(drops.size(), GetParam().drops);
+    for (const nlohmann::json& drop : drops) EXPECT_EQ(drop["level"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RunnerWatchdogTest,
+                         ::testing::Values(WatchdogRun{"SlowDevice", "0.05", 1}, WatchdogRun{"DefaultStep", nullptr, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
