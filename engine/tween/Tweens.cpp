@@ -9,7 +9,6 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
-#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/internal/TweenRecord.h"

@@ -479,6 +479,34 @@ TEST_F(LifecycleTest, SceneLoadBuildsTheNewSceneBeforeTheOldOneGoes) {
     EXPECT_EQ(app.ActiveScene().Name(), "New");
 }
 
+TEST_F(LifecycleTest, SceneLoadedFromAHookOfTheOldSceneLeavesTheHookItsMemory) {
+    // The hook's own object, and the scene it was in, go during the call: both stay readable
+    // until the hook returns. A root whose OnDestroy loads a scene is finished by its own teardown.
+    std::string sceneSeen;
+    scenes->scenes.push_back({"Old", [&](App& a) {
+        Recorder(a.CreateObject("Loader"), "Loader");
+        a.ActiveScene().Roots().front()->AddComponent<OnUpdateDo>().action = [&] {
+            Object& self = *app.ActiveScene().Find("Loader");
+            app.LoadSceneNow(1);
+            sceneSeen = self.GetScene()->Name() + "/" + self.Name();
+        };
+    }});
+    scenes->scenes.push_back({"New", [&](App& a) {
+        Object& o = a.CreateObject("Quitter");
+        Recorder(o, "Quitter");
+        o.AddComponent<OnDestroyDo>().action = [&](OnDestroyDo&) { app.LoadSceneNow(0); };
+    }});
+    app.LoadSceneNow(0);
+    app.Step(kDt, kDt);
+    EXPECT_EQ(sceneSeen, "Old/Loader");
+    EXPECT_EQ(app.ActiveScene().Name(), "New");
+    journal.Clear();
+    app.DestroyNow(*app.ActiveScene().Find("Quitter"));
+    EXPECT_EQ(app.ActiveScene().Name(), "Old");
+    EXPECT_EQ(std::count(journal.lines.begin(), journal.lines.end(), "Quitter.OnDestroy"), 1);
+    EXPECT_EQ(app.ObjectCount(), 1u);
+}
+
 TEST_F(LifecycleTest, DeferredLoadOfABrokenSceneKeepsTheOldSceneAndReportsIt) {
     scenes->scenes.push_back({"Main", [&](App& a) { Recorder(a.CreateObject("Keeper"), "Keeper"); }});
     scenes->scenes.push_back({"Broken", [&](App& a) {
@@ -610,6 +638,15 @@ public:
     ~FreedFlag() override { *freed = true; }
 };
 
+/// True when an object destroyed now is freed at once, as it is when no hook scope is open.
+bool FreedAtOnce(App& app) {
+    bool freed = false;
+    Object& o = app.CreateObject("O");
+    o.AddComponent<FreedFlag>().freed = &freed;
+    app.DestroyNow(o);
+    return freed;
+}
+
 TEST_F(LifecycleTest, HookScopeClosesWhateverAHookThrows) {
     struct ThrowsAnything : Component {
         bool thrown = false;
@@ -628,12 +665,7 @@ TEST_F(LifecycleTest, HookScopeClosesWhateverAHookThrows) {
     app.Step(kDt, kDt);
     EXPECT_EQ(errors, 1);
     app.DestroyNow(bad);
-    // Outside every hook again: an object destroyed now is freed now.
-    bool freed = false;
-    Object& o = app.CreateObject("O");
-    o.AddComponent<FreedFlag>().freed = &freed;
-    app.DestroyNow(o);
-    EXPECT_TRUE(freed);
+    EXPECT_TRUE(FreedAtOnce(app));
 }
 
 TEST_F(LifecycleTest, ErrorHandlerThatThrowsLeavesNoHookScopeOpen) {
@@ -643,11 +675,7 @@ TEST_F(LifecycleTest, ErrorHandlerThatThrowsLeavesNoHookScopeOpen) {
     app.OnHookError.Subscribe([](const HookError&) { throw std::runtime_error("the handler fails too"); });
     app.CreateObject("F").AddComponent<Fails>();
     EXPECT_THROW(app.Step(kDt, kDt), std::runtime_error);
-    bool freed = false;
-    Object& o = app.CreateObject("O");
-    o.AddComponent<FreedFlag>().freed = &freed;
-    app.DestroyNow(o);
-    EXPECT_TRUE(freed);
+    EXPECT_TRUE(FreedAtOnce(app));
 }
 
 TEST_F(LifecycleTest, StartPassThatNeverSettlesWarnsAndGoesOnNextFrame) {
