@@ -204,7 +204,7 @@ int Main(const std::vector<std::string>& args) {
         options = Parse(args);
         if (!options.help) CheckOutputFiles(options);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "orvekin: %s\n", e.what());
+        std::fprintf(stderr, "orvekin: %s\n", OneLine(e.what()).c_str());
         return kExitUsage;
     }
     if (options.help) {

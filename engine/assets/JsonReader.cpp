@@ -15,6 +15,13 @@ namespace {
 using Json = nlohmann::json;
 using DomBuilder = nlohmann::detail::json_sax_dom_parser<Json>;
 
+// "[i]" appended piece by piece: "[" + std::to_string(i) trips GCC 12's -O3 -Wrestrict false positive.
+void AppendIndex(std::string& path, size_t index) {
+    path += '[';
+    path += std::to_string(index);
+    path += ']';
+}
+
 size_t LineAt(std::string_view text, size_t byte) {
     size_t line = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n';
@@ -140,9 +147,9 @@ private:
                 if (!path.empty()) path += '.';
                 path += TextExcerpt(l.key, 32);
             } else if (pending && i + 1 == levels_.size()) {
-                path += "[" + std::to_string(l.entries) + "]";
+                AppendIndex(path, l.entries);
             } else if (l.entries > 0) {
-                path += "[" + std::to_string(l.entries - 1) + "]";
+                AppendIndex(path, l.entries - 1);
             }
         }
         return path;

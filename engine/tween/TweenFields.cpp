@@ -22,7 +22,7 @@ void FieldCodec<Curve>::Read(Curve& out, const nlohmann::json& j, LoadContext& c
     if (!j.is_array()) detail::FailType(j, "a list of keyframes {\"time\", \"value\", \"inTangent\", \"outTangent\"}", ctx);
     std::vector<Keyframe> keys(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-        LoadContext::FieldGuard g(ctx, "[" + std::to_string(i) + "]");
+        LoadContext::FieldGuard g(ctx, i);
         if (!j[i].is_object()) detail::FailType(j[i], "a keyframe {\"time\", \"value\", \"inTangent\", \"outTangent\"}", ctx);
         if (!j[i].contains("time") || !j[i].contains("value")) ctx.Fail("a keyframe needs \"time\" and \"value\"");
         for (auto it = j[i].begin(); it != j[i].end(); ++it) {

@@ -72,7 +72,7 @@ public:
             ctx_.Fail("expects a list of steps, each a step or a group {\"sequence\": […]} or {\"parallel\": […]}");
         float end = start;
         for (size_t i = 0; i < list.size(); ++i) {
-            LoadContext::FieldGuard g(ctx_, "[" + std::to_string(i) + "]");
+            LoadContext::FieldGuard g(ctx_, i);
             if (sequence && std::isinf(end))
                 ctx_.Fail("this step never plays: it follows an endless loop (loops -1) in a sequence; put the endless "
                           "step last or in a parallel group");

@@ -445,7 +445,11 @@ TEST_F(LifecycleTest, VeryDeepTreesAreDestroyedWithoutRecursion) {
 
 TEST_F(LifecycleTest, SceneUnloadDestroysManyRootsInOrderAndKeepsTheirHooksOnce) {
     scenes->scenes.push_back({"Many", [&](App& a) {
-        for (int i = 0; i < 2000; ++i) Recorder(a.CreateObject("R" + std::to_string(i)), "R" + std::to_string(i));
+        for (int i = 0; i < 2000; ++i) {
+            std::string name = "R";
+            name += std::to_string(i);  // appended: "R" + std::to_string(i) trips GCC 12's -O3 -Wrestrict false positive
+            Recorder(a.CreateObject(name), name);
+        }
     }});
     scenes->scenes.push_back({"Empty", [](App&) {}});
     app.LoadSceneNow(0);

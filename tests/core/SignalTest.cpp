@@ -100,7 +100,9 @@ TEST_F(SignalTest, DeadSubscribersAreNotCountedAndAreDroppedByTheNextRaise) {
     auto token = std::make_shared<int>(0);
     std::vector<Listener*> listeners;
     for (int i = 0; i < 1000; ++i) {
-        listeners.push_back(&Make("l" + std::to_string(i)));
+        std::string name = "l";
+        name += std::to_string(i);  // appended: "l" + std::to_string(i) trips GCC 12's -O3 -Wrestrict false positive
+        listeners.push_back(&Make(name));
         signal.Subscribe(listeners.back(), [token](int) {});
     }
     auto& survivor = Make("s");
