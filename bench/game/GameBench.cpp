@@ -1,6 +1,7 @@
 // Cost of the game's start-up scene: the real Game scene with its level from the repository's
 // resources, headless, creation hooks included — the first load of a launch (settings assets
-// and templates read for the first time) and the reload the game does after a round.
+// and templates read for the first time) and the reload the game does after a round — and the
+// per-frame cost of the display utilities on that scene.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,10 +11,13 @@
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/core/App.h"
+#include "engine/core/Object.h"
 #include "engine/events/EventLog.h"
 #include "engine/services/AnalyticsSink.h"
 #include "engine/services/Device.h"
 #include "engine/services/PreferenceStore.h"
+#include "game/utilities/FixedWidthCamera.h"
+#include "game/utilities/QualityChanger.h"
 #include "tests/support/TempResources.h"
 
 namespace {
@@ -70,6 +74,35 @@ void BM_GameSceneReload(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GameSceneReload)->Unit(benchmark::kMillisecond);
+
+// One frame's steps of the Game scene's FixedWidthCamera (post-update: has the camera changed?)
+// and QualityChanger (update: ring write, 60-slot sum, slow check) when nothing changes: the
+// camera and screen stay as they are and the frames are fast, after the watchdog's warm-up.
+void BM_DisplayUtilitiesFrame(benchmark::State& state) {
+    TestSupport::TempResources save;
+    std::unique_ptr<Engine::App> app = MakeGameApp(save.Root());
+    app->LoadSceneNow("Game");
+    for (int i = 0; i < 120; ++i) app->Step(1.0f / 60.0f, 1.0f / 60.0f);
+    Engine::Object* camera = app->ActiveScene().Find("MainCamera");
+    Engine::Object* watchdog = app->ActiveScene().Find("QualityChanger");
+    auto* fixedWidth = camera ? camera->GetComponent<Orvekin::Utilities::FixedWidthCamera>() : nullptr;
+    auto* quality = watchdog ? watchdog->GetComponent<Orvekin::Utilities::QualityChanger>() : nullptr;
+    if (!fixedWidth || !quality) {
+        state.SkipWithError("the Game scene has no FixedWidthCamera on MainCamera or no QualityChanger");
+        return;
+    }
+    Engine::Component* fixedStep = fixedWidth;
+    Engine::Component* qualityStep = quality;
+    const size_t eventsBefore = app->GetService<Engine::EventLog>().Events().size();
+    for (auto _ : state) {
+        fixedStep->OnPostUpdate(1.0f / 60.0f);
+        qualityStep->OnUpdate(1.0f / 60.0f);
+    }
+    if (app->GetService<Engine::EventLog>().Events().size() != eventsBefore) state.SkipWithError("something changed: an event was written");
+    if (quality->IsSlow()) state.SkipWithError("the watchdog found the frames slow");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DisplayUtilitiesFrame);
 
 }  // namespace
 
