@@ -1,18 +1,11 @@
 // The start-up scale: reset to the engine's own projection first, so repeated calls never compound.
 #include "game/utilities/CameraAspect.h"
 
-#include "engine/core/Error.h"
-#include "engine/core/Object.h"
-#include "game/utilities/ProjectionEvent.h"
+#include "game/utilities/CameraFitting.h"
 
 namespace Orvekin::Utilities {
 
-void CameraAspect::OnCreate() {
-    cam = Engine::Ref<Engine::Camera>(GetComponent<Engine::Camera>());
-    if (!cam)
-        throw Engine::Error(Engine::ErrorKind::MissingObject,
-                            "CameraAspect on '" + GetObject().Path() + "' needs a Camera on the same object");
-}
+void CameraAspect::OnCreate() { cam = CameraOnSameObject(*this); }
 
 void CameraAspect::OnStart() {
     if (cam) StartRoutine(ScaleAtStartUp());

@@ -4,9 +4,8 @@
 
 #include <cmath>
 
-#include "engine/core/Error.h"
 #include "engine/core/Object.h"
-#include "game/utilities/ProjectionEvent.h"
+#include "game/utilities/CameraFitting.h"
 
 namespace Orvekin::Utilities {
 
@@ -16,12 +15,7 @@ namespace {
 Mat4 Zero() { return Mat4{glm::mat4(0.0f)}; }
 }  // namespace
 
-void FixedWidthCamera::OnCreate() {
-    mainCamera = Engine::Ref<Engine::Camera>(GetComponent<Engine::Camera>());
-    if (!mainCamera)
-        throw Engine::Error(Engine::ErrorKind::MissingObject,
-                            "FixedWidthCamera on '" + GetObject().Path() + "' needs a Camera on the same object");
-}
+void FixedWidthCamera::OnCreate() { mainCamera = CameraOnSameObject(*this); }
 
 void FixedWidthCamera::OnEnable() {
     if (mainCamera) CachePropertiesAndRecalculate();

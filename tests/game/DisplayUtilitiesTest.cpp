@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cmath>
-#include <fstream>
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
@@ -224,6 +223,24 @@ TEST(FixedWidthCameraTest, WithoutACameraItNamesItsObject) {
     EXPECT_EQ(game.HookErrors().size(), 1u) << "and stays quiet afterwards";
 }
 
+TEST(FixedWidthCameraTest, OutlivingItsCameraItStaysQuietAndGoingWithItResetsNothing) {
+    GameHarness game({});
+    Camera& cam = MainCamera(game);
+    game.Step();
+    Destroy(cam);  // the camera alone, at the end of the frame
+    game.Step(2);
+    game.App().GetService<Screen>().SetSize(1536, 2048);
+    game.Step();
+    EXPECT_TRUE(game.HookErrors().empty()) << game.HookErrors()[0].message;
+
+    GameHarness other({});
+    other.Step();
+    Destroy(*other.App().ActiveScene().Find("MainCamera"));  // camera and fitter together
+    other.Step();
+    EXPECT_EQ(other.Events("projection").size(), 1u) << "no reset for a camera that is gone";
+    EXPECT_TRUE(other.HookErrors().empty());
+}
+
 // A real window: its resize reaches the camera in the same frame, a minimised one changes nothing.
 TEST(FixedWidthCameraTest, InAWindowAResizeIsFollowedAndAMinimisedWindowLeavesTheMatrixAlone) {
     std::string why;
@@ -259,9 +276,8 @@ TEST(FixedWidthCameraTest, InAWindowAResizeIsFollowedAndAMinimisedWindowLeavesTh
 // ---------------------------------------------------------------- CameraAspect
 
 std::map<std::string, std::string> AspectScene() {
-    std::ifstream in(std::string(ORVEKIN_SOURCE_DIR) + "/tests/game/fixtures/scenes/AspectCamera.json");
-    std::string scene(std::istreambuf_iterator<char>(in), {});
-    return {{"scenes/AspectCamera.json", scene}, {"scenes/build.json", R"({"scenes": ["AspectCamera", "Game"]})"}};
+    return {{"scenes/AspectCamera.json", TestSupport::FixtureText("scenes/AspectCamera.json")},
+            {"scenes/build.json", R"({"scenes": ["AspectCamera", "Game"]})"}};
 }
 
 struct AspectCase {

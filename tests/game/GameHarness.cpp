@@ -25,6 +25,12 @@ std::string SourceResourceText(const std::string& relative) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string FixtureText(const std::string& relative) {
+    std::ifstream in(fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "game" / "fixtures" / relative, std::ios::binary);
+    if (!in) throw std::runtime_error("no fixture " + relative);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string EditedSourceResource(const std::string& relative, const std::string& from, const std::string& to) {
     std::string text = SourceResourceText(relative);
     size_t at = text.find(from);

@@ -59,6 +59,8 @@ private:
 std::filesystem::path SourceResources();
 /// A file of the repository's resources as text.
 std::string SourceResourceText(const std::string& relative);
+/// A test fixture file (tests/game/fixtures/<relative>) as text, for Options::replacedFiles.
+std::string FixtureText(const std::string& relative);
 /// That text with the first `from` replaced by `to` (throws when `from` is not there), for
 /// Options::replacedFiles.
 std::string EditedSourceResource(const std::string& relative, const std::string& from, const std::string& to);

@@ -2,8 +2,6 @@
 // the one drop to the lowest quality and the component's removal after it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "engine/assets/Template.h"
 #include "engine/core/App.h"
 #include "engine/core/Object.h"
@@ -21,12 +19,10 @@ namespace {
 /// A scene with one camera and nothing else (so the Game scene's own watchdog does not join in)
 /// and a watchdog template with this threshold and duration.
 GameHarness::Options WatchdogGame(float threshold, float duration) {
-    std::ifstream in(std::string(ORVEKIN_SOURCE_DIR) + "/tests/game/fixtures/scenes/AspectCamera.json");
-    std::string scene(std::istreambuf_iterator<char>(in), {});
     nlohmann::json watchdog = {{"name", "Watchdog"},
                                {"components",
                                 {{{"type", "Orvekin.Utilities.QualityChanger"}, {"lowFPSTriggerValue", threshold}, {"lowFPSDuration", duration}}}}};
-    return {.replacedFiles = {{"scenes/AspectCamera.json", scene},
+    return {.replacedFiles = {{"scenes/AspectCamera.json", TestSupport::FixtureText("scenes/AspectCamera.json")},
                               {"scenes/build.json", R"({"scenes": ["AspectCamera", "Game"]})"},
                               {"templates/TestWatchdog.json", watchdog.dump()}},
             .scene = "AspectCamera"};
