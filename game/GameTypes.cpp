@@ -7,6 +7,7 @@
 #include "game/enums/SaveKey.h"
 #include "game/enums/ScreenType.h"
 #include "game/enums/SoundType.h"
+#include "game/gameplay/HumanHighlight.h"
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
 #include "game/misc/LevelVisual.h"
@@ -19,6 +20,9 @@
 #include "game/system/PlayerProgress.h"
 #include "game/system/SDKInitializations.h"
 #include "game/system/SoundSystem.h"
+#include "game/ui/CameraLookLabel.h"
+#include "game/ui/FloatingObject.h"
+#include "game/ui/IconFly.h"
 #include "game/ui/UIProvider.h"
 #include "game/utilities/CameraAspect.h"
 #include "game/utilities/DebugElement.h"
@@ -81,6 +85,10 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::Level>("Orvekin.Gameplay.Level");
     RegisterComponent<Misc::LevelVisual>("Orvekin.Misc.LevelVisual");
     RegisterComponent<UI::UIProvider>("Orvekin.UI.UIProvider");
+    RegisterComponent<UI::FloatingObject>("Orvekin.UI.FloatingObject");
+    RegisterComponent<UI::IconFly>("Orvekin.UI.IconFly");
+    RegisterComponent<UI::CameraLookLabel>("Orvekin.UI.CameraLookLabel");
+    RegisterComponent<Gameplay::HumanHighlight>("Orvekin.Gameplay.HumanHighlight");
 }
 
 }  // namespace
