@@ -173,8 +173,9 @@ struct WorldPose {
 };
 
 // Builds inside a construction batch so hooks run only once the whole copy exists; the root is
-// placed before they run, so creation steps already see the world pose.
-Object& Build(const Template& t, Object* parent, const WorldPose* pose) {
+// placed before they run, so creation steps already see the world pose. A check aborts the batch
+// instead of committing it: the copy goes again without a hook having run.
+Object* Build(const Template& t, Object* parent, const WorldPose* pose, bool checkOnly = false) {
     App* app = App::Current();
     if (!app) throw Error(ErrorKind::MissingObject, "Instantiating a template needs a running App");
     ConstructionBatch batch(*app);
@@ -185,19 +186,25 @@ Object& Build(const Template& t, Object* parent, const WorldPose* pose) {
     ctx.scope->scene = &app->ActiveScene();
     Object& root = BuildObject(t.Root(), parent, ctx);
     ctx.RunDeferred();
+    if (checkOnly) {
+        batch.Abort();
+        return nullptr;
+    }
     if (pose) root.GetTransform().SetPositionAndRotation(pose->position, pose->rotation);
     batch.Commit();
-    return root;
+    return &root;
 }
 
 }  // namespace
 
-Object& Instantiate(const Template& t, Object* parent) { return Build(t, parent, nullptr); }
+Object& Instantiate(const Template& t, Object* parent) { return *Build(t, parent, nullptr); }
 
 Object& Instantiate(const Template& t, Vec3 position, const Quat& rotation, Object* parent) {
     WorldPose pose{position, rotation};
-    return Build(t, parent, &pose);
+    return *Build(t, parent, &pose);
 }
+
+void CheckTemplate(const Template& t) { Build(t, nullptr, nullptr, true); }
 
 namespace detail {
 std::shared_ptr<const Template> LoadTemplateField(const nlohmann::json& j, LoadContext& ctx, std::type_index rootType) {

@@ -57,6 +57,12 @@ Object& Instantiate(const Template& t, Object* parent = nullptr);
 /// Creates a copy at a world position and rotation, optionally under `parent`.
 Object& Instantiate(const Template& t, Vec3 worldPosition, const Quat& worldRotation, Object* parent = nullptr);
 
+/// Builds a copy of the template without running any hook and removes it again, so a data error in
+/// it (a bad field, a broken reference) is thrown now, named as instantiating it would name it,
+/// with nothing left behind. For callers that must know a template is sound before they commit to
+/// it (a scene reload that will place it).
+void CheckTemplate(const Template& t);
+
 /// A reference to a template whose root carries a component T (T = Object: any template).
 template <class T>
 struct TemplateRef {
@@ -68,6 +74,9 @@ struct TemplateRef {
     T& Instantiate(Vec3 position, const Quat& rotation, Object* parent = nullptr) const {
         return Root(Engine::Instantiate(Checked(), position, rotation, parent));
     }
+
+    /// Throws the data error instantiating it would throw, without building anything that stays.
+    void Check() const { CheckTemplate(Checked()); }
 
 private:
     const Template& Checked() const {

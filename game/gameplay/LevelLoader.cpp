@@ -1,6 +1,7 @@
 // Level choice at creation, tutorial placement, level changes and scene reloads.
 #include "game/gameplay/LevelLoader.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/core/Format.h"
@@ -47,31 +48,49 @@ void LevelLoader::OnStart() {
     tutorial.Instantiate(&ui->MainCanvas().GetObject());
 }
 
+void LevelLoader::CheckLevel(int32_t number) const {
+    // The next scene places its level while it is being created, after this one is gone: a level
+    // that cannot be built would leave the player in an empty world. Building it once here, with no
+    // hook run, makes the change fail while this scene is whole and the stored number untouched.
+    if (!levelsSettings || levelsSettings->LevelsCount() < 1) return;
+    const auto& prefab = levelsSettings->GetLevelPrefab(std::max(number, int32_t{0}));
+    if (prefab) prefab.Check();
+}
+
 void LevelLoader::StoreLevel(int level) { PlayerProgress::SaveValue(SaveKey::Level, static_cast<int32_t>(level)); }
 
+void LevelLoader::SwitchTo(int32_t level) {
+    CheckLevel(level);
+    StoreLevel(level);
+    Reload();
+}
+
 void LevelLoader::IncrementLevel(bool reloadScene) {
-    if (levelNumber == std::numeric_limits<int32_t>::max()) {
+    int32_t next = levelNumber + (levelNumber < std::numeric_limits<int32_t>::max() ? 1 : 0);
+    if (next == levelNumber) {
         // The stored number is 32-bit: the last one is played again rather than wrapping to a negative.
         Engine::Log::Warning(Engine::Format("Level number {0} is the largest that can be stored; it stays", levelNumber));
-        StoreLevel(levelNumber);
-    } else {
-        StoreLevel(levelNumber + 1);
     }
-    if (reloadScene) ReloadScene();
+    if (reloadScene) {
+        SwitchTo(next);
+    } else {
+        StoreLevel(next);
+    }
 }
 
 void LevelLoader::DecrementLevel() {
     if (levelNumber < 1) return;
-    StoreLevel(levelNumber - 1);
-    ReloadScene();
+    SwitchTo(levelNumber - 1);
 }
 
-void LevelLoader::LoadLevelByIndex(int index) {
-    StoreLevel(index);
-    ReloadScene();
-}
+void LevelLoader::LoadLevelByIndex(int index) { SwitchTo(index); }
 
 void LevelLoader::ReloadScene() {
+    CheckLevel(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}));
+    Reload();
+}
+
+void LevelLoader::Reload() {
     PlayerProgress::SaveProgress();
     Engine::App& app = *Engine::App::Current();
     app.LoadScene(app.ActiveScene().BuildIndex());

@@ -26,6 +26,9 @@ public:
     void LoadLevelByIndex(int index);
     /// Raises the save signal, then loads the active scene again.
     void ReloadScene();
+    // Every reload first builds the level the next scene will place (no hook runs): a level file
+    // that cannot be built throws its data error here, this scene stays and, for the changes
+    // above, the stored number stays as it was.
 
     void OnCreate() override;
     void OnStart() override;
@@ -38,6 +41,12 @@ public:
 private:
     void LoadLevel();
     void StoreLevel(int level);
+    /// Throws the data error of the level that level number `number` plays, if it cannot be built.
+    void CheckLevel(int32_t number) const;
+    /// Checks, stores and reloads into level number `level`.
+    void SwitchTo(int32_t level);
+    /// The save signal, then the scene again.
+    void Reload();
 
     Settings::LevelsSettings* levelsSettings = nullptr;
     int levelNumber = 0;

@@ -153,3 +153,49 @@ TEST(LevelLoaderTest, LevelVisualAppliesTheEntrysFog) {
 }
 
 }  // namespace
+
+// A level file that parses but cannot be built: its collider's size is not a vector.
+const char* kBrokenLevel = R"({"name": "Broken", "components": [{"type": "Engine.BoxCollider", "size": "big"}]})";
+
+GameHarness::Options WithBrokenSecondLevel(const TestSupport::TempResources& save) {
+    return {.saveDir = save.Root(),
+            .replacedFiles = {{"levels/TestBroken.json", kBrokenLevel},
+                              {"Settings/LevelsSettings.json", R"({"type": "Orvekin.Settings.LevelsSettings", "levels": [
+                                   {"prefab": "levels/Courtyard", "charges": 3}, {"prefab": "levels/TestBroken", "charges": 3}]})"}}};
+}
+
+TEST(LevelLoaderTest, ChangeToALevelThatCannotBeBuiltKeepsTheSceneAndTheStoredNumber) {
+    TestSupport::TempResources save;
+    GameHarness game(WithBrokenSecondLevel(save));
+    game.Step();
+    LevelLoader* loader = LevelLoader::Instance();
+    const size_t objects = game.App().ObjectCount();
+    for (auto change : {+[] { LevelLoader::Instance()->IncrementLevel(true); }, +[] { LevelLoader::Instance()->LoadLevelByIndex(1); }}) {
+        try {
+            change();
+            ADD_FAILURE() << "the broken level went unnoticed";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Data);
+            EXPECT_NE(std::string(e.what()).find("levels/TestBroken.json"), std::string::npos) << e.what();
+        }
+        game.Step(2);
+        EXPECT_EQ(LevelLoader::Instance(), loader) << "the scene was not reloaded";
+        EXPECT_NE(game.App().ActiveScene().Find("Courtyard"), nullptr);
+        EXPECT_EQ(game.App().ActiveScene().Find("Broken"), nullptr) << "nothing of the check stays";
+        EXPECT_EQ(game.App().ObjectCount(), objects);
+        EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}), 0) << "the stored number stays playable";
+    }
+    EXPECT_EQ(game.Events("scene_load").size(), 1u);
+}
+
+TEST(LevelLoaderTest, ReloadIntoAStoredLevelThatCannotBeBuiltKeepsTheScene) {
+    TestSupport::TempResources save;
+    GameHarness game(WithBrokenSecondLevel(save));
+    game.Step();
+    LevelLoader::Instance()->IncrementLevel(false);  // a win stores the broken level's number
+    const size_t saves = game.Events("save").size();
+    EXPECT_THROW(LevelLoader::Instance()->ReloadScene(), Error);  // the continue button
+    game.Step(2);
+    EXPECT_NE(game.App().ActiveScene().Find("Courtyard"), nullptr);
+    EXPECT_EQ(game.Events("save").size(), saves) << "the failed reload raised no save signal";
+}
