@@ -7,9 +7,18 @@
 #include "game/enums/SaveKey.h"
 #include "game/enums/ScreenType.h"
 #include "game/enums/SoundType.h"
+#include "game/gameplay/Boss.h"
+#include "game/gameplay/Flask.h"
+#include "game/gameplay/GameState.h"
+#include "game/gameplay/Human.h"
+#include "game/gameplay/HumanBonus.h"
 #include "game/gameplay/HumanHighlight.h"
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
+#include "game/gameplay/PlayerAim.h"
+#include "game/gameplay/UnitRecords.h"
+#include "game/gameplay/UnitsRoster.h"
+#include "game/gameplay/Zombie.h"
 #include "game/misc/LevelVisual.h"
 #include "game/settings/BonusSettings.h"
 #include "game/settings/GameSettings.h"
@@ -83,6 +92,14 @@ void RegisterComponents() {
     RegisterComponent<System::SoundSystem>("Orvekin.System.SoundSystem");
     RegisterComponent<Gameplay::LevelLoader>("Orvekin.Gameplay.LevelLoader");
     RegisterComponent<Gameplay::Level>("Orvekin.Gameplay.Level");
+    RegisterComponent<Gameplay::GameState>("Orvekin.Gameplay.GameState");
+    RegisterComponent<Gameplay::UnitsRoster>("Orvekin.Gameplay.UnitsRoster");
+    RegisterComponent<Gameplay::PlayerAim>("Orvekin.Gameplay.PlayerAim");
+    RegisterComponent<Gameplay::Flask>("Orvekin.Gameplay.Flask");
+    RegisterComponent<Gameplay::Zombie>("Orvekin.Gameplay.Zombie");
+    RegisterComponent<Gameplay::Human>("Orvekin.Gameplay.Human");
+    RegisterComponent<Gameplay::Boss>("Orvekin.Gameplay.Boss");
+    RegisterComponent<Gameplay::HumanBonus>("Orvekin.Gameplay.HumanBonus");
     RegisterComponent<Misc::LevelVisual>("Orvekin.Misc.LevelVisual");
     RegisterComponent<UI::UIProvider>("Orvekin.UI.UIProvider");
     RegisterComponent<UI::FloatingObject>("Orvekin.UI.FloatingObject");
@@ -101,7 +118,19 @@ void RegisterGameTypes() {
 
 void InstallGame(App& app) {
     app.GetService<EventLog>().AddObserver([](nlohmann::json& world) {
-        if (Gameplay::LevelLoader* loader = Gameplay::LevelLoader::Instance()) world["level"] = loader->LevelNumber();
+        if (Gameplay::LevelLoader* loader = Gameplay::LevelLoader::Instance()) {
+            world["level"] = loader->LevelNumber();
+            world["shown_level"] = loader->DisplayedLevelNumber();
+        }
+        if (Gameplay::GameState* state = Gameplay::GameState::Instance()) {
+            world["round"] = EnumName(state->State());
+            world["infection_radius"] = Settings::GameSettings::Instance()->InfectionRadius();
+        }
+        if (Gameplay::PlayerAim* aim = Gameplay::PlayerAim::Instance()) {
+            world["charges"] = aim->Charges();
+            world["flasks"] = aim->ProjectilesInAir();
+        }
+        if (Gameplay::UnitsRoster* roster = Gameplay::UnitsRoster::Instance()) world["units"] = Gameplay::UnitSnapshots(*roster);
     });
     app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Template.h"
 #include "engine/physics/LayerBitsField.h"
+#include "game/gameplay/Zombie.h"
 #include "game/settings/HumanSettings.h"
 #include "game/settings/ZombieSettings.h"
 #include "game/utilities/StaticScriptableObject.h"
@@ -15,7 +16,8 @@ class GameSettings : public Utilities::StaticScriptableObject<GameSettings> {
 public:
     using Template = Engine::TemplateRef<Engine::Object>;
 
-    const Template& ZombiePrefab() const { return zombiePrefab; }
+    /// The zombie a human without a zombie template of its own turns into, and the multiplier's copies.
+    const Engine::TemplateRef<Gameplay::Zombie>& ZombiePrefab() const { return zombiePrefab; }
     const Template& FlaskFlyPrefab() const { return flaskFlyPrefab; }
     const Template& InfectionIcon() const { return infectionIcon; }
     const Template& ZombieDieIcon() const { return zombieDieIcon; }
@@ -31,6 +33,10 @@ public:
     int HumansCountForPerfectText() const { return humansCountForPerfectText; }
     const Settings::ZombieSettings& ZombieSettings() const { return zombieSettings; }
     const Settings::HumanSettings& HumanSettings() const { return humanSettings; }
+
+    /// A data error naming the first unset template that turning and dying use unguarded
+    /// (zombiePrefab, infectionIcon, zombieDieIcon): without them a round can not be played out.
+    void RequireRoundTemplates() const;
 
     static void Describe(Engine::TypeBuilder<GameSettings>& t) {
         t.Field("zombiePrefab", &GameSettings::zombiePrefab)
@@ -52,7 +58,7 @@ public:
     }
 
 private:
-    Template zombiePrefab;
+    Engine::TemplateRef<Gameplay::Zombie> zombiePrefab;
     Template flaskFlyPrefab;
     Template infectionIcon;
     Template zombieDieIcon;

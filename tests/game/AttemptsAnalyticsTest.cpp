@@ -70,11 +70,12 @@ TEST(AttemptsTest, TheLargestStoredLevelCountsAndReportsOnePastIt) {
     EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::LevelsAttempts, Attempts{}), (Attempts{{2147483648LL, 1}}));
     nlohmann::json file = nlohmann::json::parse(std::ifstream(game.SaveDir() / "prefs.json"));
     EXPECT_EQ(file["values"]["Analytics_LevelsAttempts"]["value"], (nlohmann::json{{"2147483648", 1}}));
-    auto events = game.Events("analytics");
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1]["level"], 2147483648LL);
+    auto events = game.Events("analytics");  // the round's own start, game start, then the two calls
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0]["level"], 2147483648LL);
     EXPECT_EQ(events[2]["level"], 2147483648LL);
-    EXPECT_EQ(events[2]["attempt"], 1);
+    EXPECT_EQ(events[3]["level"], 2147483648LL);
+    EXPECT_EQ(events[3]["attempt"], 1);
     int echoes = 0;
     for (auto& e : game.Events("log")) echoes += e["text"] == "EVENT <b>level_finish</b> level 2147483648 complete attempts 1";
     EXPECT_EQ(echoes, 1);
@@ -92,19 +93,21 @@ TEST_P(AnalyticsTest, SendsLevelEventsAndEchoesThemOnlyInDebugMode) {
     AnalyticsSender::LevelStart();
     AnalyticsSender::LevelComplete();
     AnalyticsSender::LevelFailed();
+    // The round's own start reports first, in the first frame; the three calls follow it.
     auto events = game.Events("analytics");
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0]["event"], "game_start");
-    EXPECT_FALSE(events[0].contains("level"));
-    EXPECT_EQ(events[1], (nlohmann::json{{"frame", 1}, {"kind", "analytics"}, {"event", "level_start"}, {"level", 1},
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0]["event"], "level_start");
+    EXPECT_EQ(events[1]["event"], "game_start");
+    EXPECT_FALSE(events[1].contains("level"));
+    EXPECT_EQ(events[2], (nlohmann::json{{"frame", 1}, {"kind", "analytics"}, {"event", "level_start"}, {"level", 1},
                                           {"mission_type", "Level"}, {"mission_name", "Level"}}));
-    EXPECT_EQ(events[2]["attempt"], 1);
-    EXPECT_FALSE(events[3].contains("attempt"));
+    EXPECT_EQ(events[3]["attempt"], 1);
+    EXPECT_FALSE(events[4].contains("attempt"));
     std::vector<std::string> echoes;
     for (auto& e : game.Events("log"))
         if (e["text"].get<std::string>().rfind("EVENT", 0) == 0) echoes.push_back(e["text"]);
     if (GetParam().debug) {
-        EXPECT_EQ(echoes, (std::vector<std::string>{"EVENT <b>level_start</b> level 1",
+        EXPECT_EQ(echoes, (std::vector<std::string>{"EVENT <b>level_start</b> level 1", "EVENT <b>level_start</b> level 1",
                                                     "EVENT <b>level_finish</b> level 1 complete attempts 1",
                                                     "EVENT <b>level_finish</b> level 1 failed"}));
     } else {

@@ -53,8 +53,10 @@ GameHarness::GameHarness(Options options) {
     } else {
         saveDir_ = options.saveDir;
     }
+    dt_ = options.dt;
     app_ = std::make_unique<Engine::App>();
     Engine::App& app = *app_;
+    app.Rng().Seed(options.seed);
     app.OnHookError.Subscribe([this](const Engine::HookError& e) { hookErrors_.push_back(e); });
     app.GetService<Engine::ResourceFolder>().SetRoot(root);
     app.GetService<Engine::EventLog>().KeepInMemory(true);
@@ -65,6 +67,7 @@ GameHarness::GameHarness(Options options) {
     app.GetService<Engine::Screen>().SetSize(options.screen.x, options.screen.y);
     if (options.safeArea) app.GetService<Engine::Screen>().SetSafeArea(*options.safeArea);
     if (options.debugMode) app.GetService<Engine::AssetCache>().SetField("Settings/GeneralSettings", "debugMode", "true");
+    if (!options.levels.is_null()) app.GetService<Engine::AssetCache>().SetField("Settings/LevelsSettings", "levels", options.levels.dump());
     app.SetSceneSource(std::make_unique<Engine::SceneFiles>(app));
     app.LoadSceneNow(options.scene);
 }

@@ -29,14 +29,21 @@ public:
         bool debugMode = false;
         Engine::Vec2i screen{1080, 1920};            ///< screen size in pixels, as `--screen`
         std::optional<Engine::PixelRect> safeArea;  ///< as `--safe-area`; none: the whole screen
+        /// The level catalogue, as Settings/LevelsSettings' `levels` (null: the shipped one),
+        /// e.g. [{"prefab": "levels/fixtures/Crowd", "charges": 3}].
+        nlohmann::json levels;
+        unsigned long long seed = 1;  ///< the random source's seed, as `--seed`
+        float dt = 1.0f / 60.0f;      ///< each step's raw and real delta, as `--dt`
     };
 
     explicit GameHarness(Options options);
     ~GameHarness();
 
     Engine::App& App() { return *app_; }
+    /// Runs `frames` frames of Options::dt.
+    void Step(int frames = 1) { Step(frames, dt_); }
     /// Runs `frames` frames of `dt` seconds (raw and real delta, as `--dt`).
-    void Step(int frames = 1, float dt = 1.0f / 60.0f);
+    void Step(int frames, float dt);
     /// Reloads the active scene the way the game does (at the end of the next frame).
     void Reload();
     /// A failed hook as the App reported it (its frame phase, kind and message).
@@ -52,6 +59,7 @@ private:
     std::unique_ptr<TempResources> ownSave_;
     std::filesystem::path saveDir_;
     std::vector<HookError> hookErrors_;
+    float dt_ = 1.0f / 60.0f;
     std::unique_ptr<Engine::App> app_;
 };
 

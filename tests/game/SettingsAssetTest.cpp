@@ -53,10 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSettingsCase{"GeneralOfAnotherType", "Settings/GeneralSettings.json", kBonusTable,
                            "Orvekin.Settings.GeneralSettings", "Orvekin.Utilities.GameStartPoint",
                            "is of type Orvekin.Settings.BonusSettings"},
+        // The round's state machine reads the game settings first: it checks the templates a round needs.
         BrokenSettingsCase{"GameMissing", "Settings/GameSettings.json", nullptr, "Orvekin.Settings.GameSettings",
-                           "Orvekin.Gameplay.LevelLoader", "is missing"},
+                           "Orvekin.Gameplay.GameState", "is missing"},
         BrokenSettingsCase{"GameOfAnotherType", "Settings/GameSettings.json", kBonusTable, "Orvekin.Settings.GameSettings",
-                           "Orvekin.Gameplay.LevelLoader", "is of type Orvekin.Settings.BonusSettings"}),
+                           "Orvekin.Gameplay.GameState", "is of type Orvekin.Settings.BonusSettings"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsAssetTest, LevelVisualNamesAMissingCatalogue) {
@@ -67,11 +68,14 @@ TEST(SettingsAssetTest, LevelVisualNamesAMissingCatalogue) {
                                                                                               "\"Settings/Catalogue\"")}},
                       .removedFiles = {"Settings/LevelsSettings.json"}});
     game.Step();
-    ASSERT_EQ(game.HookErrors().size(), 1u);
-    const auto& error = game.HookErrors()[0];
-    EXPECT_EQ(error.kind, ErrorKind::Data);
-    EXPECT_NE(error.message.find("Orvekin.Misc.LevelVisual"), std::string::npos) << error.message;
-    EXPECT_NE(error.message.find("\"Settings/LevelsSettings.json\" is missing"), std::string::npos) << error.message;
+    // The player aim reads its charges from the catalogue by path too: each reader names the file.
+    ASSERT_EQ(game.HookErrors().size(), 2u);
+    for (const auto& error : game.HookErrors()) {
+        EXPECT_EQ(error.kind, ErrorKind::Data);
+        EXPECT_NE(error.message.find("\"Settings/LevelsSettings.json\" is missing"), std::string::npos) << error.message;
+    }
+    EXPECT_NE(game.HookErrors()[0].message.find("Orvekin.Gameplay.PlayerAim"), std::string::npos) << game.HookErrors()[0].message;
+    EXPECT_NE(game.HookErrors()[1].message.find("Orvekin.Misc.LevelVisual"), std::string::npos) << game.HookErrors()[1].message;
 }
 
 TEST(SettingsAssetTest, BonusObjectIsTheFirstEntryOfItsType) {

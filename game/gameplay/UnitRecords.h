@@ -1,0 +1,26 @@
+// How units read in the event log: the `unit` events (spawn, turn, hit) and the `units` list of
+// world snapshots. A unit's id is its object's handle, "index:generation", which equal inputs
+// make equal in every run of the runner.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Object.h"
+
+namespace Orvekin::Gameplay {
+
+class UnitsRoster;
+
+/// "index:generation" of the object's handle.
+std::string ObjectId(const Engine::Object& object);
+/// "boss", "human" or "zombie".
+const char* UnitKind(const Engine::Component& unit);
+/// Emits a `unit` event: `event`, `unit`, `id`, `name`, `position`, then `extra`'s fields.
+void EmitUnitEvent(const char* event, const Engine::Component& unit, const nlohmann::json& extra = nlohmann::json::object());
+/// The roster's units for a world snapshot, humans first: `id`, `unit`, `position`; humans add
+/// `immune`, bosses `health`, bonus carriers `bonus`.
+nlohmann::json UnitSnapshots(const UnitsRoster& roster);
+
+}  // namespace Orvekin::Gameplay
