@@ -3,12 +3,13 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Motions.h"
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 
@@ -279,11 +280,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const jso
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromFile(const std::string& path, const std::string& fileName) {
-    std::ifstream in(path);
-    if (!in) throw Error(ErrorKind::Data, Format("{0}: cannot open '{1}'; check the resource folder", fileName, path));
-    json data = json::parse(in, nullptr, false);
-    if (data.is_discarded()) throw Error(ErrorKind::Data, Format("{0}: is not valid JSON; fix its syntax", fileName));
-    return FromJson(data, fileName);
+    if (!std::filesystem::is_regular_file(path))
+        throw Error(ErrorKind::Data, Format("{0}: cannot open '{1}'; check the resource folder", fileName, path));
+    return FromJson(ParseJson(ReadDataFile(path, fileName), fileName), fileName);
 }
 
 }  // namespace Engine

@@ -192,18 +192,18 @@ std::string JsonProblem::Describe(std::string_view where) const {
     return s + reason;
 }
 
-std::string ReadDataFile(const std::filesystem::path& path, std::string_view name) {
+std::string ReadDataFile(const std::filesystem::path& path, std::string_view name, size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(ErrorKind::Data, "File '" + std::string(name) + "' can not be read: check that it exists and may be read");
     std::string text;
     std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= kMaxDataFileBytes) text.reserve(size);
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= maxBytes) text.reserve(size);
     char chunk[1 << 16];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         const size_t got = static_cast<size_t>(in.gcount());
-        if (text.size() + got > kMaxDataFileBytes)
-            throw Error(ErrorKind::Data, "File '" + std::string(name) + "' is longer than " + std::to_string(kMaxDataFileBytes >> 20) +
-                                             " MB, the most a data file may hold");
+        if (text.size() + got > maxBytes)
+            throw Error(ErrorKind::Data, "File '" + std::string(name) + "' is longer than " + std::to_string(maxBytes >> 20) +
+                                             " MB, the most a file of its kind may hold");
         text.append(chunk, got);
     }
     return text;

@@ -31,9 +31,9 @@ struct JsonProblem {
     std::string Describe(std::string_view where) const;
 };
 
-/// The whole file at `path` as text; throws a data error naming `name` when it can not be read or
-/// is longer than kMaxDataFileBytes (an endless file is read only that far).
-std::string ReadDataFile(const std::filesystem::path& path, std::string_view name);
+/// The whole file at `path`; throws a data error naming `name` when it can not be read or is
+/// longer than `maxBytes` (an endless file is read only that far).
+std::string ReadDataFile(const std::filesystem::path& path, std::string_view name, size_t maxBytes = kMaxDataFileBytes);
 
 /// Parses `text` within the limits above; nothing, with `problem` filled in, when it can not.
 std::optional<nlohmann::json> TryParseJson(std::string_view text, JsonProblem& problem);

@@ -50,10 +50,7 @@ void ReadTransform(Object& obj, const nlohmann::json& t, LoadContext& ctx) {
 
 int ReadLayer(const nlohmann::json& j, LoadContext& ctx) {
     LoadContext::FieldGuard g(ctx, "layer");
-    if (j.is_number()) {
-        if (!j.is_number_integer() || j.get<long long>() < 0 || j.get<long long>() > 31) ctx.Fail("layer numbers run from 0 to 31");
-        return j.get<int>();
-    }
+    if (j.is_number()) return static_cast<int>(detail::ReadWholeNumber(j, 0, 31, ctx));
     if (!j.is_string()) ctx.Fail("expects a layer name from Settings/Layers.json or a number");
     return Layers::IndexFromData(ctx, j.get<std::string>());
 }

@@ -1,12 +1,12 @@
 // The type registry and the built-in field codecs that need code out of line.
 #include "engine/assets/TypeRegistry.h"
 
-#include "engine/assets/JsonReader.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+
+#include "engine/assets/JsonReader.h"
 
 namespace Engine {
 

@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <vector>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 
@@ -21,22 +20,14 @@ namespace {
 }  // namespace
 
 Image LoadPngImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Refuse(path, "the file can not be opened: check that it exists");
-    std::vector<unsigned char> bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        const size_t got = static_cast<size_t>(in.gcount());
-        if (bytes.size() + got > kMaxImageFileBytes)
-            Refuse(path, Format("the file is longer than {0} MB, the most an image may take", kMaxImageFileBytes >> 20));
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
+    const std::string file = ReadDataFile(path, path, kMaxImageFileBytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, bytes.begin()))
+    if (file.size() < sizeof kSignature || !std::equal(kSignature, kSignature + sizeof kSignature, bytes))
         Refuse(path, "it does not start with the PNG signature: save it as an RGBA or RGB PNG");
     // The first chunk is the header: its size decides whether anything is decoded at all.
     static constexpr unsigned char kHeader[4] = {'I', 'H', 'D', 'R'};
-    if (bytes.size() < 24 || !std::equal(kHeader, kHeader + 4, bytes.begin() + 12)) Refuse(path, "its header is damaged");
+    if (file.size() < 24 || !std::equal(kHeader, kHeader + 4, bytes + 12)) Refuse(path, "its header is damaged");
     auto word = [&](size_t at) {
         return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | uint32_t{bytes[at + 3]};
     };
@@ -44,7 +35,7 @@ Image LoadPngImage(const std::string& path) {
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         Refuse(path, Format("it is {0} × {1} pixels; images may be at most {2} × {2}: scale it down", width, height, kMaxImageSide));
     int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(file.size()), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
         Refuse(path, Format("it is damaged: {0}", why ? why : "unknown reason"));

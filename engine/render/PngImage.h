@@ -15,8 +15,8 @@ inline constexpr int kMaxImageSide = 4096;
 inline constexpr size_t kMaxImageFileBytes = size_t{64} << 20;
 
 /// Decodes the PNG file at `path` into straight RGBA8, rows from the top, named after `path`.
-/// Throws Error(Data) naming the file when it is missing, not a PNG, damaged, or larger than
-/// kMaxImageSide on a side.
+/// Throws Error(Data) naming the file when it is missing, longer than kMaxImageFileBytes, not a
+/// PNG, damaged, or larger than kMaxImageSide on a side.
 Image LoadPngImage(const std::string& path);
 
 }  // namespace Engine

@@ -1,6 +1,8 @@
 // Loading animator controllers: the shipped files load, and every malformed file names file and entry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -159,6 +161,19 @@ TEST(ControllerLoadTest, MalformedFilesNameFileAndEntry) {
             for (const char* f : c.fragments) EXPECT_NE(msg.find(f), std::string::npos) << f << " not in: " << msg;
         }
     }
+}
+
+TEST(ControllerLoadTest, FilesAreReadWithinTheDataLimits) {
+    const auto path = std::filesystem::temp_directory_path() / "orvekin-deep-controller.json";
+    std::ofstream(path) << "{\"parameters\": " << std::string(1000, '[') << std::string(1000, ']') << "}";
+    try {
+        AnimatorController::FromFile(path.string(), "animators/Deep.json");
+        ADD_FAILURE() << "read a file nested 1000 deep";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        EXPECT_NE(std::string(e.what()).find("animators/Deep.json:1: field 'parameters"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(ControllerLoadTest, UnreadableFilesNameTheFile) {
