@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include <DetourCommon.h>
 
@@ -65,13 +66,17 @@ NavWorld::NavWorld(App& app) : impl_(std::make_unique<Impl>(app)) {
     impl_->filter.setIncludeFlags(kWalkFlag);
     impl_->filter.setExcludeFlags(0);
     app.AddPhaseHook(Phase::BeforeStart, [this] {
+        // A broken floor is built (and so reported) once per change; obstacles and agents still
+        // get their turn before the phase reports it (the runner stops on a data error).
+        std::exception_ptr failed;
         try {
             RebuildIfChanged();
-        } catch (const std::exception& e) {
-            Log::Error(e.what());
+        } catch (const std::exception&) {
+            failed = std::current_exception();
         }
         UpdateObstacles();
         impl_->PlacePendingAgents();
+        if (failed) std::rethrow_exception(failed);
     });
     app.AddPhaseHook(Phase::Navigation, [this] {
         UpdateObstacles();
@@ -233,7 +238,7 @@ void NavWorld::Impl::BuildMesh() {
                 throw Error(ErrorKind::Data,
                             Format("NavSurface on '{0}' in scene '{1}' reaches {2}, beyond the {3} m from the origin the "
                                    "walkable mesh covers; move or shrink the floor (or its parents' scale)",
-                                   s->GetObject().Path(), SceneName(), VecText(c), kMaxCoordinate));
+                                   s->GetObject().Path(), SceneName(), VecText(c), static_cast<int>(kMaxCoordinate)));
         floors.AddBox(corners);
         floorNames.push_back(s->GetObject().Path());
     }

@@ -224,10 +224,13 @@ TEST_F(NavPaths, FloorsTooLargeOrTooFarAreDataErrorsNotOverflows) {
 }
 
 TEST_F(NavPaths, BrokenFloorIsLoggedOnceByTheFrameAndAgentsSayWhyTheyStand) {
+    std::vector<ErrorKind> reported;
+    app.OnHookError.Subscribe([&](ErrorKind kind, const std::string&) { reported.push_back(kind); });
     Object& floor = app.CreateObject("Floor");
     floor.AddComponent<NavSurface>().size = {0, 1, 5};
     AddAgent(app, "Walker", {0, 0, 0});
     Run(0.5f);
+    EXPECT_EQ(reported, std::vector<ErrorKind>{ErrorKind::Data}) << "the build's data error reaches the runner once";
     EXPECT_EQ(logs.Count(LogLevel::Error, "degenerate"), 2) << "one for the build, one for the agent";
     EXPECT_EQ(logs.Count(LogLevel::Error, "NavAgent on 'Walker' has no surface"), 1);
 }
