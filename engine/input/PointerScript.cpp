@@ -51,7 +51,8 @@ constexpr double kMaxScreenPixel = 1e6;
 
 float InRange(const Json& v, double limit, std::string_view field, const LineContext& at) {
     const double d = v.get<double>();
-    if (!(std::fabs(d) <= limit)) at.Fail(field, Format("is {0}; it must lie from {1} to {2}", JsonExcerpt(v), -limit, limit));
+    if (!(std::fabs(d) <= limit))
+        at.Fail(field, Format("is {0}; it must lie from {1} to {2}", JsonExcerpt(v), static_cast<long long>(-limit), static_cast<long long>(limit)));
     return static_cast<float>(d);
 }
 
