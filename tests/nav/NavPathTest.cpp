@@ -225,7 +225,7 @@ TEST_F(NavPaths, FloorsTooLargeOrTooFarAreDataErrorsNotOverflows) {
 
 TEST_F(NavPaths, BrokenFloorIsLoggedOnceByTheFrameAndAgentsSayWhyTheyStand) {
     std::vector<ErrorKind> reported;
-    app.OnHookError.Subscribe([&](ErrorKind kind, const std::string&) { reported.push_back(kind); });
+    app.OnHookError.Subscribe([&](const HookError& e) { reported.push_back(e.kind); });
     Object& floor = app.CreateObject("Floor");
     floor.AddComponent<NavSurface>().size = {0, 1, 5};
     AddAgent(app, "Walker", {0, 0, 0});
