@@ -1,6 +1,6 @@
 // Navigation benchmarks on a 60 × 60 m field with 40 random walls (cell 0.2, cell height 0.1,
-// agent radius 0.4, 32-cell tiles): mesh build with the tile cache, path queries, crowd frames
-// and a gate toggle. Avoidance runs at the default NavSettings::avoidanceQuality (0, docs/nav.md).
+// agent radius 0.4, 32-cell tiles): mesh build with the tile cache, path queries (one target or
+// many), crowd frames and a gate toggle. Avoidance runs at the default NavSettings::avoidanceQuality (0, docs/nav.md).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,21 +33,46 @@ NavSettings BenchSettings() {
     return s;
 }
 
+/// A second floor beside the field, 20 m square, 10 m east of its east wall: no path joins them.
+constexpr Vec3 kSecondFloorCentre{50, 0, 0};
+constexpr float kSecondFloorSize = 20;
+
 struct Field {
     std::unique_ptr<App> app = std::make_unique<App>();
     NavWorld& nav = app->GetService<NavWorld>();
     WalledField field;
-    Field() {
+    explicit Field(bool secondFloor = false) {
         nav.Configure(BenchSettings());
         field = BuildWalledField(*app, kFieldSize, kWalls, kSeed);
         field.gate->GetComponent<NavObstacle>()->SetEnabled(false);
+        if (secondFloor) AddFloor(*app, nullptr, "SecondFloor", kSecondFloorCentre, kSecondFloorSize, kSecondFloorSize);
         app->Step(kDt, kDt);
     }
     /// A surface point at a random spot of the field.
-    Vec3 RandomSurfacePoint(RandomSource& rng) {
-        const float r = kFieldSize * 0.5f - 1;
+    Vec3 RandomSurfacePoint(RandomSource& rng) { return RandomPointNear(rng, {0, 0, 0}, kFieldSize * 0.5f - 1); }
+    /// A surface point at a random spot of the second floor.
+    Vec3 RandomSecondFloorPoint(RandomSource& rng) {
+        return RandomPointNear(rng, kSecondFloorCentre, kSecondFloorSize * 0.5f - 1);
+    }
+    Vec3 RandomPointNear(RandomSource& rng, Vec3 centre, float r) {
         for (;;)
-            if (auto p = nav.NearestSurfacePoint({rng.Range(-r, r), 0, rng.Range(-r, r)}, 1.0f)) return *p;
+            if (auto p = nav.NearestSurfacePoint(centre + Vec3{rng.Range(-r, r), 0, rng.Range(-r, r)}, 1.0f)) return *p;
+    }
+};
+
+/// Starts on the field, each with `count` targets: half on the field, half on the second floor
+/// (so half the paths are partial), mixed in turn.
+struct TargetSets {
+    std::vector<Vec3> starts;
+    std::vector<std::vector<Vec3>> targets;
+    TargetSets(Field& f, int count, int sets) {
+        RandomSource rng(13);
+        for (int s = 0; s < sets; ++s) {
+            starts.push_back(f.RandomSurfacePoint(rng));
+            targets.emplace_back();
+            for (int i = 0; i < count; ++i)
+                targets.back().push_back(i % 2 == 0 ? f.RandomSurfacePoint(rng) : f.RandomSecondFloorPoint(rng));
+        }
     }
 };
 
@@ -81,6 +106,63 @@ void BM_FindPath(benchmark::State& state) {
     state.counters["corners_per_path"] = static_cast<double>(corners) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FindPath)->Unit(benchmark::kMicrosecond);
+
+void BM_FindPaths(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Field f(true);
+    TargetSets sets(f, count, 32);
+    size_t i = 0, complete = 0, corners = 0;
+    for (auto _ : state) {
+        const size_t set = i++ % sets.starts.size();
+        std::vector<NavPath> paths = f.nav.FindPaths(sets.starts[set], sets.targets[set]);
+        for (const NavPath& p : paths) {
+            complete += p.status == NavPathStatus::Complete ? 1 : 0;
+            corners += p.corners.size();
+        }
+        benchmark::DoNotOptimize(paths);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    const auto paths = static_cast<double>(state.iterations()) * count;
+    state.counters["complete_share"] = static_cast<double>(complete) / paths;
+    state.counters["corners_per_path"] = static_cast<double>(corners) / paths;
+}
+BENCHMARK(BM_FindPaths)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+/// The same queries, the targets on another island first left out by SameIsland.
+void BM_FindPathsSameIsland(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Field f(true);
+    TargetSets sets(f, count, 32);
+    size_t i = 0;
+    std::vector<Vec3> kept;
+    for (auto _ : state) {
+        const size_t set = i++ % sets.starts.size();
+        kept.clear();
+        for (const Vec3& t : sets.targets[set])
+            if (f.nav.SameIsland(sets.starts[set], t)) kept.push_back(t);
+        benchmark::DoNotOptimize(f.nav.FindPaths(sets.starts[set], kept));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FindPathsSameIsland)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+/// The same queries as BM_FindPaths, one FindPath per target (range 1 = 1: the targets on
+/// another island left out by SameIsland first, so only the complete paths are searched).
+void BM_FindPathEach(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool sameIslandFirst = state.range(1) != 0;
+    Field f(true);
+    TargetSets sets(f, count, 32);
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t set = i++ % sets.starts.size();
+        for (const Vec3& target : sets.targets[set])
+            if (!sameIslandFirst || f.nav.SameIsland(sets.starts[set], target))
+                benchmark::DoNotOptimize(f.nav.FindPath(sets.starts[set], target));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FindPathEach)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdUpdate(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

@@ -27,6 +27,10 @@ struct NavPath {
     std::vector<uint64_t> polygons;
     /// The mesh build the polygons belong to (a rebuild makes them stale).
     uint32_t meshVersion = 0;
+    /// What the search ranked the corridor by, metres: the straight steps from the start through
+    /// the midpoints of the polygon edges it crosses to the goal (for a partial path, to the
+    /// midpoint nearest the goal). The corners' way is the taut line through the same corridor.
+    float cost = 0;
 };
 
 }  // namespace Engine

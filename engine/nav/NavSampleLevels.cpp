@@ -15,13 +15,6 @@ namespace {
 constexpr float kWallHeight = 2.0f;
 constexpr float kWallThickness = 0.4f;
 
-Object& AddFloor(App& app, Object* parent, Vec3 size) {
-    Object& floor = app.CreateObject("Floor", parent);
-    floor.GetTransform().SetLocalPosition({0, -0.25f, 0});
-    auto& surface = floor.AddComponent<NavSurface>();
-    surface.size = {size.x, 0.5f, size.z};
-    return floor;
-}
 
 /// Four walls standing on the edges of a width × depth floor.
 void AddPerimeter(App& app, Object* parent, float width, float depth, std::vector<Object*>& out) {
@@ -32,6 +25,13 @@ void AddPerimeter(App& app, Object* parent, float width, float depth, std::vecto
     out.push_back(&AddWall(app, parent, "WallWest", {-width * 0.5f + t * 0.5f, y, 0}, {t, kWallHeight, depth}));
 }
 }  // namespace
+
+Object& AddFloor(App& app, Object* parent, std::string name, Vec3 top, float width, float depth) {
+    Object& floor = app.CreateObject(std::move(name), parent);
+    floor.GetTransform().SetLocalPosition({top.x, top.y - 0.25f, top.z});
+    floor.AddComponent<NavSurface>().size = {width, 0.5f, depth};
+    return floor;
+}
 
 Object& AddWall(App& app, Object* parent, std::string name, Vec3 center, Vec3 size, float yawDegrees) {
     Object& wall = app.CreateObject(std::move(name), parent);
@@ -55,7 +55,7 @@ GatedYard BuildGatedYard(App& app, GatedYardOptions options) {
     constexpr float kWidth = 20, kDepth = 12;
     GatedYard yard;
     yard.root = &app.CreateObject("Level");
-    yard.floor = &AddFloor(app, yard.root, {kWidth, 0, kDepth});
+    yard.floor = &AddFloor(app, yard.root, "Floor", {0, 0, 0}, kWidth, kDepth);
     AddPerimeter(app, yard.root, kWidth, kDepth, yard.walls);
 
     // The divider runs along x = 0 from the south wall to the gate and from the gate north,
@@ -73,7 +73,7 @@ WalledField BuildWalledField(App& app, float size, int wallCount, uint64_t seed)
     WalledField field;
     field.size = size;
     field.root = &app.CreateObject("Field");
-    field.floor = &AddFloor(app, field.root, {size, 0, size});
+    field.floor = &AddFloor(app, field.root, "Floor", {0, 0, 0}, size, size);
     AddPerimeter(app, field.root, size, size, field.walls);
     RandomSource rng(seed);
     const float reach = size * 0.5f - 4;

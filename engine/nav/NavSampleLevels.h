@@ -55,6 +55,10 @@ struct WalledField {
 /// Builds the field under a root object named "Field".
 WalledField BuildWalledField(App& app, float size, int wallCount, uint64_t seed);
 
+/// Adds a floor object: a NavSurface box 0.5 m deep whose top centre is at `top` (local to
+/// `parent`), `width` along x and `depth` along z.
+Object& AddFloor(App& app, Object* parent, std::string name, Vec3 top, float width, float depth);
+
 /// Adds an object carrying a box obstacle of `size` (its y-rotation `yawDegrees`).
 Object& AddWall(App& app, Object* parent, std::string name, Vec3 center, Vec3 size, float yawDegrees = 0);
 

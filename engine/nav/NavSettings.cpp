@@ -6,6 +6,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
+#include "engine/nav/internal/Crowd.h"
 
 namespace Engine {
 
@@ -46,6 +47,10 @@ void NavSettings::Validate() const {
             "give 0, 1, 2 or 3");
     Require(Within(separationWeight, 0, kReach), "separationWeight", ToText(separationWeight),
             "give 0 to 1000, such as 2");
+    Require(maxNeighbours >= 1 && maxNeighbours <= NavInternal::Crowd::kNeighbourLimit, "maxNeighbours",
+            ToText(maxNeighbours), "give 1 to 16 agents, such as 6");
+    Require(Within(collisionQueryRadii, 1, 20), "collisionQueryRadii", ToText(collisionQueryRadii),
+            "give 1 to 20 body radii, such as 4");
     Require(Positive(arriveDistance, kBody), "arriveDistance", ToText(arriveDistance),
             "give a distance above 0 and at most 100, such as 0.05");
     Require(Positive(destinationSearch, kReach), "destinationSearch", ToText(destinationSearch),

@@ -18,6 +18,11 @@ struct NavSettings {
     int maxObstacles = 1024;        ///< obstacle boxes the tile cache holds (long walls take several)
     int avoidanceQuality = 0;       ///< 0 (cheapest) … 3 (best) velocity sampling of agent avoidance
     float separationWeight = 0.0f;  ///< > 0: agents also push apart within their query range (keeps them off close destinations)
+    int maxNeighbours = 6;          ///< nearest agents within its query range each agent steers round (1–16)
+    /// How far, in its own body radii, an agent looks for other agents to avoid and walls to
+    /// keep off (2 m for the default 0.5 m body). At 4, agents meeting head-on still step aside,
+    /// and a dense crowd brushes more often than at 6 but overlaps as seldom (docs/nav.md).
+    float collisionQueryRadii = 4.0f;
     float arriveDistance = 0.05f;   ///< an agent this close to its path end has arrived, metres
     float destinationSearch = 10.0f;///< how far SetDestination looks for surface around its point, metres
 

@@ -97,9 +97,12 @@ void NavWorld::Configure(const NavSettings& settings) {
 
 const NavSettings& NavWorld::Settings() const { return impl_->settings; }
 
+uint32_t NavWorld::SurfaceVersion() const { return impl_->surfaceVersion; }
+
 NavStats NavWorld::Stats() const {
     NavStats s;
     s.meshVersion = impl_->meshVersion;
+    s.surfaceVersion = impl_->surfaceVersion;
     if (const dtNavMesh* mesh = impl_->mesh.get()) {
         for (int i = 0; i < mesh->getMaxTiles(); ++i) {
             const dtMeshTile* tile = mesh->getTile(i);
@@ -196,6 +199,7 @@ void NavWorld::Impl::Rebuild() {
     m.builtSignature = m.SurfaceSignature();
     m.buildError.clear();
     ++m.meshVersion;
+    ++m.surfaceVersion;
     if (m.builtSignature.empty()) {
         // No floor: only an error once an agent or a query needs the surface.
         m.buildError = m.NoFloorMessage();
@@ -457,7 +461,7 @@ void NavWorld::Impl::Drain() {
     bool upToDate = false;
     for (int i = 0; i < 1 << 16 && !upToDate; ++i) cache->update(0, mesh.get(), &upToDate);
     // Tiles are rebuilt only here (and in BuildMesh): the search graph follows them.
-    if (cacheRequested) graphStale = true;
+    if (cacheRequested) graphStale = true, ++surfaceVersion;
     cacheRequested = false;
 }
 
@@ -491,6 +495,7 @@ dtPolyRef NavWorld::Impl::NearestPoly(Vec3 p, const float* halfExtents, float ma
 void NavWorld::Impl::RefreshGraph() {
     if (!graphStale) return;
     graph.Build(*mesh, filter);
+    paths.Reset(graph);
     locator.Build(*mesh, filter);
     graphStale = false;
     if (crowd) crowd->MarkTilesChanged();  // its kept corners point into the old graph
@@ -502,11 +507,51 @@ bool NavWorld::Impl::PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endR
     RefreshGraph();
     const PolySearchResult found =
         graph.FindCorridor(startRef, &start.x, endRef, &goal.x, polys, kMaxPathPolygons, portals);
+    return EndOfCorridor(found, endRef, goal, polys, end, partial);
+}
+
+bool NavWorld::Impl::EndOfCorridor(const PolySearchResult& found, dtPolyRef endRef, Vec3 goal,
+                                   const std::vector<dtPolyRef>& polys, Vec3& end, bool& partial) const {
     if (!found.found || polys.empty()) return false;
     end = goal;
     partial = found.partial || polys.back() != endRef;
     if (polys.back() != endRef) query->closestPointOnPoly(polys.back(), &goal.x, &end.x, nullptr);
     return true;
+}
+
+PathEnd NavWorld::Impl::SnapPathEnd(Vec3 p) const {
+    const float r2 = settings.agentRadius * 2;
+    const float extents[3] = {r2, settings.agentHeight, r2};
+    PathEnd snapped;
+    snapped.ref = NearestPoly(p, extents, r2, snapped.point, &snapped.over);
+    return snapped;
+}
+
+bool NavWorld::Impl::StartCorner(const PathEnd& start, Vec3& first) const {
+    // Both ends are clamped onto the corridor's end polygons first, as findStraightPath does;
+    // a point right over its polygon (the same inside test) is kept as it is.
+    first = start.point;
+    return start.over || dtStatusSucceed(query->closestPointOnPolyBoundary(start.ref, &start.point.x, &first.x));
+}
+
+void NavWorld::Impl::WritePath(Vec3 first, const PathEnd& goal, const PolySearchResult& found,
+                               const std::vector<dtPolyRef>& polys, const std::vector<float>& portals,
+                               NavPath& path) const {
+    Vec3 end;
+    bool partial = false;
+    if (!EndOfCorridor(found, goal.ref, goal.point, polys, end, partial)) return;
+    Vec3 last = end;
+    const bool endOver = goal.over && !partial;  // end is the goal, over the corridor's last polygon
+    if (!endOver && dtStatusFailed(query->closestPointOnPolyBoundary(polys.back(), &end.x, &last.x))) return;
+    float verts[kMaxCorners * 3];
+    const int count =
+        StraightPath(&first.x, &last.x, portals.data(), static_cast<int>(polys.size()) - 1, verts, kMaxCorners);
+    if (count == 0) return;
+    path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    path.corners.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) path.corners.push_back({verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]});
+    path.polygons.assign(polys.begin(), polys.end());
+    path.cost = found.cost;
 }
 
 NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
@@ -515,35 +560,53 @@ NavPath NavWorld::FindPath(Vec3 from, Vec3 to) {
     m.RefreshGraph();
     NavPath path;
     path.meshVersion = m.meshVersion;
-    const float r2 = m.settings.agentRadius * 2;
-    const float extents[3] = {r2, m.settings.agentHeight, r2};
-    Vec3 start, goal;
-    bool startOver = false, goalOver = false;
-    dtPolyRef startRef = m.NearestPoly(from, extents, r2, start, &startOver);
-    dtPolyRef endRef = startRef ? m.NearestPoly(to, extents, r2, goal, &goalOver) : 0;
-    if (!endRef) return path;
-
+    const PathEnd start = m.SnapPathEnd(from);
+    const PathEnd goal = start.ref ? m.SnapPathEnd(to) : PathEnd{};
+    Vec3 first;
+    if (!goal.ref || !m.StartCorner(start, first)) return path;
     std::vector<dtPolyRef>& polys = m.scratchPolys;
-    Vec3 end;
-    bool partial = false;
-    if (!m.PlanPolygons(startRef, start, endRef, goal, polys, end, partial, &m.scratchPortals)) return path;
-
-    // Both ends are clamped onto the corridor's end polygons first, as findStraightPath does;
-    // a point right over its polygon (the same inside test) is kept as it is.
-    Vec3 first = start, last = end;
-    const bool endOver = goalOver && !partial;  // end is the goal, over the corridor's last polygon
-    if ((!startOver && dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.front(), &start.x, &first.x))) ||
-        (!endOver && dtStatusFailed(m.query->closestPointOnPolyBoundary(polys.back(), &end.x, &last.x))))
-        return path;
-    float verts[kMaxCorners * 3];
-    const int count = StraightPath(&first.x, &last.x, m.scratchPortals.data(), static_cast<int>(polys.size()) - 1,
-                                   verts, kMaxCorners);
-    if (count == 0) return path;
-    path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
-    path.corners.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) path.corners.push_back({verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]});
-    path.polygons.assign(polys.begin(), polys.end());
+    const PolySearchResult found = m.paths.FindCorridor(start.ref, &start.point.x, goal.ref, &goal.point.x, polys,
+                                                        kMaxPathPolygons, &m.scratchPortals);
+    m.WritePath(first, goal, found, polys, m.scratchPortals, path);
     return path;
+}
+
+std::vector<NavPath> NavWorld::FindPaths(Vec3 from, std::span<const Vec3> targets) {
+    Impl& m = *impl_;
+    m.RequireMesh();
+    m.RefreshGraph();
+    std::vector<NavPath> paths(targets.size());
+    for (NavPath& p : paths) p.meshVersion = m.meshVersion;
+    const PathEnd start = m.SnapPathEnd(from);
+    Vec3 first;
+    if (!start.ref || !m.StartCorner(start, first)) return paths;
+    // Every target is snapped as FindPath snaps it; one search then serves them all.
+    std::vector<PathEnd>& ends = m.scratchEnds;
+    std::vector<SearchGoal>& goals = m.scratchGoals;
+    ends.resize(targets.size());
+    goals.assign(targets.size(), SearchGoal{});
+    for (size_t i = 0; i < targets.size(); ++i) {
+        ends[i] = m.SnapPathEnd(targets[i]);
+        goals[i].ref = ends[i].ref;
+        std::copy_n(&ends[i].point.x, 3, goals[i].pos);
+    }
+    m.paths.SearchGoals(start.ref, &start.point.x, goals.data(), goals.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (!ends[i].ref) continue;
+        const PolySearchResult found = m.paths.GoalCorridor(i, m.scratchPolys, kMaxPathPolygons, &m.scratchPortals);
+        m.WritePath(first, ends[i], found, m.scratchPolys, m.scratchPortals, paths[i]);
+    }
+    return paths;
+}
+
+bool NavWorld::SameIsland(Vec3 a, Vec3 b) {
+    Impl& m = *impl_;
+    m.RequireMesh();
+    m.RefreshGraph();
+    const PathEnd start = m.SnapPathEnd(a);
+    if (!start.ref) return false;
+    const PathEnd goal = m.SnapPathEnd(b);
+    return goal.ref && m.graph.IslandOf(start.ref) == m.graph.IslandOf(goal.ref);
 }
 
 std::optional<Vec3> NavWorld::NearestSurfacePoint(Vec3 p, float maxDistance) {

@@ -1,13 +1,16 @@
 // NavWorld: the navigation service. It builds the walkable mesh (Recast into a Detour tile cache)
-// from NavSurface floors, carves NavObstacle boxes through the tile cache, answers path and
-// nearest-point queries (Detour) and moves NavAgents (our crowd step over Detour's pieces) on scaled time.
+// from NavSurface floors, carves NavObstacle boxes through the tile cache, answers path (one
+// target or many), island and nearest-point queries and moves NavAgents (our crowd step over
+// Detour's pieces) on scaled time.
 // Limits: one mesh for one agent size (NavSettings); obstacles are boxes turned about y only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/App.h"
 #include "engine/math/Vec.h"
@@ -26,7 +29,8 @@ struct NavStats {
     int polygons = 0;       ///< walkable polygons
     int obstacleBoxes = 0;  ///< tile-cache boxes carving now (a long wall is several)
     int agents = 0;         ///< agents on the surface
-    uint32_t meshVersion = 0;  ///< grows with every build
+    uint32_t meshVersion = 0;     ///< grows with every build
+    uint32_t surfaceVersion = 0;  ///< grows with every build and every carve or uncarve (SurfaceVersion)
 };
 
 /// The walkable-surface service: `App::GetService<NavWorld>()`.
@@ -45,9 +49,18 @@ public:
     void Configure(const NavSettings& settings);
     const NavSettings& Settings() const;
 
-    /// A path over the surface; Invalid when either end is off it (farther than 2 × agentRadius
-    /// sideways or agentHeight up or down). Throws a data error when there is no usable floor.
+    /// The cheapest path over the surface by NavPath::cost; Invalid when either end is off it
+    /// (farther than 2 × agentRadius sideways or agentHeight up or down), Partial when the goal
+    /// cannot be reached. Throws a data error when there is no usable floor.
     NavPath FindPath(Vec3 from, Vec3 to);
+    /// One path per target, in order, from one shared search: each what FindPath(from, target)
+    /// gives (status and cost to the bit), except that of two corridors of exactly equal cost it
+    /// may give the other. Throws as FindPath does.
+    std::vector<NavPath> FindPaths(Vec3 from, std::span<const Vec3> targets);
+    /// True when `a` and `b` snap onto the surface as FindPath's ends do and lie on one island:
+    /// false exactly when FindPath(a, b) would not be Complete (but for ways of more than 1024
+    /// polygons, which FindPath cuts short). Two snaps, no search.
+    bool SameIsland(Vec3 a, Vec3 b);
     /// The surface point nearest `p` within `maxDistance`, or none.
     std::optional<Vec3> NearestSurfacePoint(Vec3 p, float maxDistance);
 
@@ -64,6 +77,10 @@ public:
     void StepAgents(float dt);
     /// Current counts.
     NavStats Stats() const;
+    /// Grows whenever paths may come out differently: with every build and every carve or
+    /// uncarve the tile cache applies (an obstacle enabled, disabled, moved or resized). Game
+    /// code may keep what it learnt of the surface while this stays the same.
+    uint32_t SurfaceVersion() const;
 
     // Registration by the components.
     void RegisterSurface(NavSurface& surface);

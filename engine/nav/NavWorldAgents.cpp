@@ -23,11 +23,6 @@ using namespace NavInternal;
 namespace {
 constexpr float kDeg2Rad = std::numbers::pi_v<float> / 180;
 
-/// How far, in body radii, an agent looks for other agents to avoid and for walls to keep off
-/// (2 m for the default 0.5 m body). At 4, agents meeting head-on still step aside, and a dense
-/// crowd brushes more often than at 6 but overlaps as seldom (docs/nav.md).
-constexpr float kCollisionQueryRadii = 4.0f;
-
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
 /// The yaw-only rotation whose forward (+z) points along the flat, non-zero `heading`; what
@@ -67,7 +62,7 @@ void NavWorld::Impl::InitCrowd() {
         std::copy_n(&reached.x, 3, end);
         return true;
     };
-    if (!crowd->Init(settings.maxAgents, settings.maxAgentRadius, *query, graph, filter, plan))
+    if (!crowd->Init(settings.maxAgents, settings.maxNeighbours, settings.maxAgentRadius, *query, graph, filter, plan))
         throw Error(ErrorKind::Data, Format("Navigation crowd of scene '{0}' could not start with {1} agents; lower "
                                             "NavSettings.maxAgents",
                                             SceneName(), settings.maxAgents));
@@ -79,7 +74,7 @@ CrowdParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = a.stopped_ ? 0.0f : std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * kCollisionQueryRadii;
+    p.collisionQueryRange = p.radius * settings.collisionQueryRadii;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = settings.separationWeight;
     // Visibility shortcuts are switched on per frame for a quarter of the agents (StepAgents).

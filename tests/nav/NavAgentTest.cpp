@@ -85,6 +85,34 @@ TEST_F(NavAgents, AgentsMeetingHeadOnStepAsideInsteadOfPushingThrough) {
     }
 }
 
+TEST_F(NavAgents, TheCrowdsQueryRangeComesFromTheSettings) {
+    // With a query range of one body radius (0.5 m) two bodies 1 m wide never see each other
+    // before they touch, so they neither step aside nor push apart: they walk through.
+    for (float radii : {4.0f, 1.0f}) {
+        SCOPED_TRACE(radii);
+        App local;
+        NavSettings settings;
+        settings.collisionQueryRadii = radii;
+        local.GetService<NavWorld>().Configure(settings);
+        BuildGatedYard(local);
+        NavAgent& a = AddAgent(local, "A", {-9, 0, -2});
+        NavAgent& b = AddAgent(local, "B", {-1.5f, 0, -2});
+        local.Step(kDt, kDt);
+        ASSERT_TRUE(a.SetDestination({-1.5f, 0, -2}));
+        ASSERT_TRUE(b.SetDestination({-9, 0, -2}));
+        float closest = 100;
+        for (int i = 0; i < 60 * 10 && (a.HasPath() || b.HasPath()); ++i) {
+            local.Step(kDt, kDt);
+            closest = std::min(closest, FlatDistance(PositionOf(a), PositionOf(b)));
+        }
+        if (radii > 1) {
+            EXPECT_GT(closest, 0.85f);
+        } else {
+            EXPECT_LT(closest, 0.5f);
+        }
+    }
+}
+
 TEST_F(NavAgents, ClosingTheGateMidWayReroutesThroughTheNorthPassage) {
     GatedYard yard = BuildGatedYard(app, {.northPassage = true});
     NavAgent& agent = AddAgent(app, "Walker", GatedYard::kWest);

@@ -29,7 +29,7 @@ protected:
             if (polys.back() != goalRef) query->closestPointOnPoly(polys.back(), goal, end, nullptr);
             return true;
         };
-        ASSERT_TRUE(crowd.Init(64, 0.5f, *query, graph, filter, plan));
+        ASSERT_TRUE(crowd.Init(64, 6, 0.5f, *query, graph, filter, plan));
     }
 
     /// The ground polygon nearest (x, z) and the point on it.

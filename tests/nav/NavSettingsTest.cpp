@@ -33,6 +33,10 @@ TEST(NavSettings, BadFieldIsNamedWithItsFix) {
         {"infinite height", [](NavSettings& s) { s.agentHeight = INFINITY; }, "NavSettings.agentHeight"},
         {"climb of 1e6 cells", [](NavSettings& s) { s.cellHeight = 0.01f, s.agentHeight = 2, s.maxClimb = 100; }, "NavSettings.maxClimb"},
         {"search of 1e9", [](NavSettings& s) { s.destinationSearch = 1e9f; }, "NavSettings.destinationSearch"},
+        {"no neighbours", [](NavSettings& s) { s.maxNeighbours = 0; }, "NavSettings.maxNeighbours"},
+        {"more neighbours than the crowd keeps", [](NavSettings& s) { s.maxNeighbours = 17; }, "NavSettings.maxNeighbours"},
+        {"query range inside the body", [](NavSettings& s) { s.collisionQueryRadii = 0.5f; }, "NavSettings.collisionQueryRadii"},
+        {"nan query range", [](NavSettings& s) { s.collisionQueryRadii = std::nanf(""); }, "NavSettings.collisionQueryRadii"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,21 +41,21 @@ float FlatDistSqr(const float* a, const float* b) {
     return dx * dx + dz * dz;
 }
 
-/// Inserts neighbour `slot` at squared distance `dist` into the list kept nearest first (an
-/// equal distance goes before, as DetourCrowd's list does); the new count.
-int AddNeighbour(int slot, float dist, int* ids, float* dists, int count) {
+/// Inserts neighbour `slot` at squared distance `dist` into the list of at most `max` kept
+/// nearest first (an equal distance goes before, as DetourCrowd's list does); the new count.
+int AddNeighbour(int slot, float dist, int* ids, float* dists, int count, int max) {
     int i = count;
     if (count > 0 && dist < dists[count - 1]) {
         i = 0;
         while (dist > dists[i]) ++i;
-    } else if (count >= Crowd::kMaxNeighbours) {
+    } else if (count >= max) {
         return count;
     }
-    const int moved = std::min(count - i, Crowd::kMaxNeighbours - i - 1);
+    const int moved = std::min(count - i, max - i - 1);
     for (int k = moved; k > 0; --k) ids[i + k] = ids[i + k - 1], dists[i + k] = dists[i + k - 1];
     ids[i] = slot;
     dists[i] = dist;
-    return std::min(count + 1, Crowd::kMaxNeighbours);
+    return std::min(count + 1, max);
 }
 /// Velocity sampling of agent avoidance, cheapest first (see docs/nav.md).
 dtObstacleAvoidanceParams AvoidanceLevel(int quality) {
@@ -79,8 +79,10 @@ Crowd::Crowd() = default;
 
 Crowd::~Crowd() { dtFreeObstacleAvoidanceQuery(avoidance_); }
 
-bool Crowd::Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, const PolyGraph& graph,
-                 const dtQueryFilter& filter, CrowdPlanner planner) {
+bool Crowd::Init(int maxAgents, int maxNeighbours, float maxAgentRadius, dtNavMeshQuery& query,
+                 const PolyGraph& graph, const dtQueryFilter& filter, CrowdPlanner planner) {
+    if (maxNeighbours < 1 || maxNeighbours > kNeighbourLimit) return false;
+    maxNeighbours_ = maxNeighbours;
     query_ = &query;
     graph_ = &graph;
     filter_ = &filter;
@@ -88,7 +90,7 @@ bool Crowd::Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, con
     placementExtents_[0] = placementExtents_[2] = maxAgentRadius * 2;
     placementExtents_[1] = maxAgentRadius * 1.5f;
     avoidance_ = dtAllocObstacleAvoidanceQuery();
-    if (!avoidance_ || !avoidance_->init(kMaxNeighbours, 8)) return false;
+    if (!avoidance_ || !avoidance_->init(maxNeighbours_, 8)) return false;
     for (int level = 0; level < kAvoidanceLevels; ++level) levels_[level] = AvoidanceLevel(level);
     const auto n = static_cast<size_t>(maxAgents);
     used_.assign(n, 0), walking_.assign(n, 0), partial_.assign(n, 0);
@@ -99,7 +101,7 @@ bool Crowd::Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, con
     targetRef_.assign(n, 0);
     corners_.assign(n, Corners{});
     neighbourCount_.assign(n, 0);
-    neighbours_.assign(n * kMaxNeighbours, 0);
+    neighbours_.assign(n * static_cast<size_t>(maxNeighbours_), 0);
     corridors_ = std::make_unique<dtPathCorridor[]>(n);
     boundaries_ = std::make_unique<dtLocalBoundary[]>(n);
     for (size_t i = 0; i < n; ++i)
@@ -344,8 +346,8 @@ void Crowd::FindNeighbours(int slot) {
     const int x1 = std::min(gridSize_[0] - 1, static_cast<int>(std::floor((p.x + range - gridMin_[0]) / cellSize_)));
     const int z0 = std::max(0, static_cast<int>(std::floor((p.z - range - gridMin_[1]) / cellSize_)));
     const int z1 = std::min(gridSize_[1] - 1, static_cast<int>(std::floor((p.z + range - gridMin_[1]) / cellSize_)));
-    int* ids = &neighbours_[static_cast<size_t>(slot) * kMaxNeighbours];
-    float dists[kMaxNeighbours];
+    int* ids = &neighbours_[static_cast<size_t>(slot) * maxNeighbours_];
+    float dists[kNeighbourLimit];
     int n = 0;
     for (int z = z0; z <= z1; ++z) {
         const uint32_t row = static_cast<uint32_t>(z * gridSize_[0]);
@@ -355,7 +357,7 @@ void Crowd::FindNeighbours(int slot) {
             if (std::fabs(p.y - q.y) >= (height + gridHeight_[e]) * 0.5f) continue;
             const float dx = p.x - q.x, dz = p.z - q.z, d = dx * dx + dz * dz;
             if (d > range * range || gridSlot_[e] == slot) continue;
-            n = AddNeighbour(gridSlot_[e], d, ids, dists, n);
+            n = AddNeighbour(gridSlot_[e], d, ids, dists, n, maxNeighbours_);
         }
     }
     neighbourCount_[slot] = static_cast<uint8_t>(n);
@@ -516,7 +518,7 @@ void Crowd::Steer(int slot) {
     if (prm.flags & kSeparate) {
         const float range = prm.collisionQueryRange, invRange = 1.0f / range;
         float w = 0, disp[3] = {0, 0, 0};
-        const int* ids = &neighbours_[static_cast<size_t>(slot) * kMaxNeighbours];
+        const int* ids = &neighbours_[static_cast<size_t>(slot) * maxNeighbours_];
         for (int j = 0; j < neighbourCount_[slot]; ++j) {
             const Vec3& q = pos_[ids[j]];
             float diff[3] = {p.x - q.x, 0, p.z - q.z};
@@ -542,7 +544,7 @@ void Crowd::Avoid(int slot) {
         return;
     }
     avoidance_->reset();
-    const int* ids = &neighbours_[static_cast<size_t>(slot) * kMaxNeighbours];
+    const int* ids = &neighbours_[static_cast<size_t>(slot) * maxNeighbours_];
     for (int j = 0; j < neighbourCount_[slot]; ++j) {
         const int o = ids[j];
         avoidance_->addCircle(P(pos_[o]), params_[o].radius, P(vel_[o]), P(dvel_[o]));
@@ -576,7 +578,7 @@ void Crowd::ResolveCollisions() {
         for (int s : active_) {
             if (!walking_[s]) continue;
             float disp[3] = {0, 0, 0}, w = 0;
-            const int* ids = &neighbours_[static_cast<size_t>(s) * kMaxNeighbours];
+            const int* ids = &neighbours_[static_cast<size_t>(s) * maxNeighbours_];
             for (int j = 0; j < neighbourCount_[s]; ++j) {
                 const int o = ids[j];
                 float diff[3] = {pos_[s].x - pos_[o].x, 0, pos_[s].z - pos_[o].z};

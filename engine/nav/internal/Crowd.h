@@ -60,7 +60,7 @@ using CrowdPlanner = std::function<bool(dtPolyRef startRef, const float* start, 
 
 class Crowd {
 public:
-    static constexpr int kMaxNeighbours = 6;  ///< nearest agents an agent steers around
+    static constexpr int kNeighbourLimit = 16;  ///< most neighbours an agent may steer around
     static constexpr int kMaxCorners = 3;     ///< corners of the corridor ahead kept for steering
     static constexpr int kAvoidanceLevels = 4;
 
@@ -69,10 +69,12 @@ public:
     Crowd(const Crowd&) = delete;
     Crowd& operator=(const Crowd&) = delete;
 
-    /// Room for `maxAgents`; `maxAgentRadius` sizes the search for a lost agent's polygon.
-    /// `query`, `graph` and `filter` must outlive the crowd. False when memory runs out. The
-    /// avoidance levels are the four documented in docs/nav.md, cheapest first.
-    bool Init(int maxAgents, float maxAgentRadius, dtNavMeshQuery& query, const PolyGraph& graph,
+    /// Room for `maxAgents`, each steering round its `maxNeighbours` nearest (1 to
+    /// kNeighbourLimit); `maxAgentRadius` sizes the search for a lost agent's polygon. `query`,
+    /// `graph` and `filter` must outlive the crowd. False when memory runs out or
+    /// `maxNeighbours` is out of range. The avoidance levels are the four documented in
+    /// docs/nav.md, cheapest first.
+    bool Init(int maxAgents, int maxNeighbours, float maxAgentRadius, dtNavMeshQuery& query, const PolyGraph& graph,
               const dtQueryFilter& filter, CrowdPlanner planner);
 
     /// Adds an agent standing at `pos` on polygon `ref`; its slot, or -1 when the crowd is full.
@@ -144,6 +146,7 @@ private:
     const PolyGraph* graph_ = nullptr;
     const dtQueryFilter* filter_ = nullptr;
     CrowdPlanner planner_;
+    int maxNeighbours_ = 6;
     float placementExtents_[3] = {};
     bool tilesChanged_ = false;
     unsigned frame_ = 0;
@@ -163,7 +166,7 @@ private:
     std::unique_ptr<dtLocalBoundary[]> boundaries_;
     std::vector<Corners> corners_;
     std::vector<uint8_t> neighbourCount_;
-    std::vector<int> neighbours_;  ///< kMaxNeighbours per slot
+    std::vector<int> neighbours_;  ///< maxNeighbours_ per slot
     std::vector<int> freeSlots_;
     std::vector<int> active_;      ///< slots in use, in slot order (the step's order)
 

@@ -17,6 +17,7 @@
 #include "engine/nav/internal/ObstacleBoxes.h"
 #include "engine/nav/internal/PolyGraph.h"
 #include "engine/nav/internal/PolyLocator.h"
+#include "engine/nav/internal/PortalSearch.h"
 #include "engine/nav/internal/TileCacheSupport.h"
 
 namespace Engine {
@@ -37,6 +38,13 @@ struct ObstacleEntry {
     WorldBox applied;
     std::vector<dtObstacleRef> boxes;
     bool reportedFull = false;
+};
+
+/// A path end snapped to the surface as FindPath snaps it (ref 0: off the surface).
+struct PathEnd {
+    dtPolyRef ref = 0;
+    Vec3 point;
+    bool over = false;  ///< right above or below its polygon
 };
 
 /// Most polygons a path may cross and most corners it may have.
@@ -63,11 +71,14 @@ struct NavWorld::Impl {
     std::unique_ptr<NavInternal::Crowd> crowd;
     dtQueryFilter filter;
     NavInternal::PolyGraph graph;  ///< adjacency for path searches, copied from the mesh
+    NavInternal::PortalSearch paths;   ///< FindPath's and FindPaths' searches over the graph
     NavInternal::PolyLocator locator;  ///< polygon bounds for nearest-polygon look-ups, copied with the graph
     bool graphStale = true;        ///< tiles changed since the graph (and locator) was copied
     bool cacheRequested = false;   ///< obstacle requests sent since the last drain
     std::vector<dtPolyRef> scratchPolys;  ///< FindPath's corridor, kept to save an allocation per query
     std::vector<float> scratchPortals;    ///< the corridor's portals, likewise
+    std::vector<NavInternal::PathEnd> scratchEnds;      ///< FindPaths' snapped targets
+    std::vector<NavInternal::SearchGoal> scratchGoals;  ///< FindPaths' search goals
     float tileWorldSize = 0;
     Vec3 gridMin, gridMax;  ///< horizontal extent of the tile grid
 
@@ -78,6 +89,7 @@ struct NavWorld::Impl {
     std::vector<float> builtSignature;  ///< floor corners of the last build
     std::string buildError;             ///< why the last build gave no mesh
     uint32_t meshVersion = 0;
+    uint32_t surfaceVersion = 0;  ///< grows with every build and every tile-cache update that changed tiles
     int requestsSinceDrain = 0;
     unsigned stepCount = 0;  ///< navigation steps so far (staggers per-agent work)
 
@@ -105,6 +117,18 @@ struct NavWorld::Impl {
     void RefreshGraph();
     bool PlanPolygons(dtPolyRef startRef, Vec3 start, dtPolyRef endRef, Vec3 goal, std::vector<dtPolyRef>& polys,
                       Vec3& end, bool& partial, std::vector<float>* portals = nullptr);
+    /// Where a searched corridor ends (the goal, or the point of its last polygon nearest the
+    /// goal when it stops short) and whether it is partial; false when there is no corridor.
+    bool EndOfCorridor(const NavInternal::PolySearchResult& found, dtPolyRef endRef, Vec3 goal,
+                       const std::vector<dtPolyRef>& polys, Vec3& end, bool& partial) const;
+    /// `p` snapped as path ends are: within 2 × agentRadius sideways and agentHeight up or down.
+    NavInternal::PathEnd SnapPathEnd(Vec3 p) const;
+    /// The first corner of every path from `start`; false when it cannot be clamped.
+    bool StartCorner(const NavInternal::PathEnd& start, Vec3& first) const;
+    /// Fills `path` from a searched corridor `polys` toward `goal`: status, cost and the corners
+    /// from `first` (StartCorner's) to where the corridor ends.
+    void WritePath(Vec3 first, const NavInternal::PathEnd& goal, const NavInternal::PolySearchResult& found,
+                   const std::vector<dtPolyRef>& polys, const std::vector<float>& portals, NavPath& path) const;
 
     // ---- agents (NavWorldAgents.cpp) ----
     NavInternal::CrowdParams ParamsOf(const NavAgent& a) const;

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+
+#include "engine/nav/internal/OpenList.h"
 
 namespace Engine::NavInternal {
 
@@ -110,63 +111,42 @@ void PolyGraph::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
         for (uint32_t out = firstLink_[link.to]; out < firstLink_[link.to + 1]; ++out)
             steps_.push_back(Dist(link.mid, links_[out].mid));
     }
+    linkFrom_.resize(links_.size());
+    for (uint32_t p = 0; p + 1 < firstLink_.size(); ++p)
+        std::fill(linkFrom_.begin() + firstLink_[p], linkFrom_.begin() + firstLink_[p + 1], p);
     nodes_.assign(refs_.size() * kStates, Node{});
     heap_.assign(nodes_.size() + 1, HeapEntry{});  // room for the end marker
     visit_ = 0;
+    BuildIslands();
 }
 
-/// The open list: Detour's binary heap (the same moves, so equal totals leave in the same
-/// order) on a flat array. One slot past the end holds an infinite total, so picking the
-/// cheaper child needs no bounds test; an update finds its node by a scan, as Detour's does
-/// (updates are rare, and not tracking slots keeps every move a single copy).
-class PolyGraph::OpenList {
-public:
-    OpenList(HeapEntry* heap, const Node* nodes) : heap_(heap), nodes_(nodes) { heap_[0] = kSentinel; }
-    bool Empty() const { return size_ == 0; }
-    void Push(uint32_t node) {
-        const uint32_t i = size_++;
-        heap_[size_] = kSentinel;
-        Up(i, {nodes_[node].total, node});
+void PolyGraph::BuildIslands() {
+    // Union-find over the links taken both ways (a link that ran one way only would still join).
+    std::vector<uint32_t> root(refs_.size());
+    for (uint32_t i = 0; i < root.size(); ++i) root[i] = i;
+    auto find = [&](uint32_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (uint32_t li = 0; li < links_.size(); ++li) {
+        const uint32_t a = find(linkFrom_[li]), b = find(links_[li].to);
+        if (a != b) root[std::max(a, b)] = std::min(a, b);
     }
-    /// The node's total went down: it moves up.
-    void Update(uint32_t node) {
-        uint32_t i = 0;
-        while (heap_[i].node != node) ++i;
-        Up(i, {nodes_[node].total, node});
+    // Labels 0, 1, … in the order of each island's first polygon (its root).
+    island_.assign(refs_.size(), kNoIsland);
+    uint32_t next = 0;
+    for (uint32_t p = 0; p < refs_.size(); ++p) {
+        if (!refs_[p]) continue;
+        const uint32_t r = find(p);
+        if (island_[r] == kNoIsland) island_[r] = next++;
+        island_[p] = island_[r];
     }
-    uint32_t Pop() {
-        const uint32_t top = heap_[0].node;
-        const HeapEntry last = heap_[--size_];
-        heap_[size_] = kSentinel;
-        if (size_ == 0) return top;
-        // Sink the hole to a leaf along the cheaper child, then bubble the last entry up.
-        uint32_t i = 0, child = 1;
-        while (child < size_) {
-            child += heap_[child].total > heap_[child + 1].total ? 1u : 0u;
-            heap_[i] = heap_[child];
-            i = child;
-            child = i * 2 + 1;
-        }
-        Up(i, last);
-        return top;
-    }
+}
 
-private:
-    static constexpr HeapEntry kSentinel{std::numeric_limits<float>::infinity(), kNone};
-    /// Moves `e` up from slot `i` while the parent costs strictly more.
-    void Up(uint32_t i, HeapEntry e) {
-        while (i > 0) {
-            const uint32_t parent = (i - 1) / 2;
-            if (!(heap_[parent].total > e.total)) break;
-            heap_[i] = heap_[parent];
-            i = parent;
-        }
-        heap_[i] = e;
-    }
-    HeapEntry* heap_;
-    const Node* nodes_;
-    uint32_t size_ = 0;
-};
+uint32_t PolyGraph::IslandOf(dtPolyRef ref) const {
+    const uint32_t dense = DenseOf(ref);
+    return dense == kNone ? kNoIsland : island_[dense];
+}
 
 PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startPos, dtPolyRef endRef,
                                          const float* endPos, std::vector<dtPolyRef>& path, size_t maxPath,
@@ -191,7 +171,7 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
     const float* const areaCost = areaCost_.data();
     const float* const steps = steps_.data();
     const uint32_t visit = visit_;
-    OpenList open(heap_.data(), nodes);
+    OpenList open(heap_.data());
     // A node first reached in this search starts with its position at `pos`.
     // A node first reached in this search is placed at `pos`, the midpoint of link `posLink`.
     auto reach = [&](uint32_t n, const float* pos, uint32_t posLink) {
@@ -205,7 +185,7 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
     Node& s = *reach(startNode, startPos, kNone);
     s.total = s.toGoal * kHeuristicScale;
     s.open = 1;
-    open.Push(startNode);
+    open.Push(startNode, s.total);
     uint32_t best = startNode;
     float bestHeuristic = s.total;
 
@@ -246,10 +226,10 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
             next.cost = cost;
             next.total = total;
             if (next.open) {
-                open.Update(n);
+                open.Update(n, total);
             } else {
                 next.open = 1;
-                open.Push(n);
+                open.Push(n, total);
             }
             if (heuristic < bestHeuristic) {
                 bestHeuristic = heuristic;
@@ -259,6 +239,7 @@ PolySearchResult PolyGraph::FindCorridor(dtPolyRef startRef, const float* startP
     }
 
     result.partial = best / kStates != end;
+    result.cost = nodes_[best].cost;
     size_t length = 0;
     for (uint32_t n = best; n != kNone; n = nodes_[n].parent) ++length;
     // Too long a corridor keeps its first polygons, as Detour's buffer does.

@@ -1,7 +1,8 @@
 // PolyGraph: a compact copy of the Detour mesh's polygon adjacency (neighbour and portal midpoint
-// per link, dense polygon indices) and an A* over it that gives the corridor Detour's findPath
-// would, plus the portal (shared edge) of every corridor step for string-pulling. Ground polygons
-// only (the mesh has no off-mesh links); rebuilt whenever tiles change.
+// per link, dense polygon indices, islands of linked polygons) and an A* over it that gives the
+// corridor Detour's findPath would, plus the portal (shared edge) of every corridor step for
+// string-pulling. Ground polygons only (the mesh has no off-mesh links); rebuilt whenever tiles
+// change. PortalSearch runs the path queries' own searches over the same copy.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,15 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include "engine/nav/internal/OpenList.h"
+
 namespace Engine::NavInternal {
 
 /// What a search found: the corridor from the start polygon, and whether it stops short.
 struct PolySearchResult {
     bool found = false;    ///< false: an end polygon is not (any longer) part of the mesh
     bool partial = false;  ///< the goal polygon is not reachable; the corridor ends nearest it
+    float cost = 0;        ///< the search's cost of the corridor: to the goal point, or to where a partial one ends
 };
 
 class PolyGraph {
@@ -33,8 +37,13 @@ public:
     /// gives it), or null when either is no longer in the mesh or they are not linked. Valid
     /// until the next Build.
     const float* PortalBetween(dtPolyRef from, dtPolyRef to) const;
+    /// The island of a polygon: two polygons share one exactly when a chain of links joins them,
+    /// so no search from one island reaches another. kNoIsland for a polygon not in the mesh.
+    uint32_t IslandOf(dtPolyRef ref) const;
+    static constexpr uint32_t kNoIsland = 0xffffffffu;
 
 private:
+    friend class PortalSearch;
     struct Link {
         uint32_t to;     ///< dense index of the neighbour
         uint32_t state;  ///< which of the neighbour's nodes the link reaches (tile side pair, 0 inside)
@@ -53,14 +62,10 @@ private:
         uint8_t open;
         uint8_t closed;
     };
-    struct HeapEntry {
-        float total;  ///< the node's total, kept here so the heap walks one array
-        uint32_t node;
-    };
-    class OpenList;
     static constexpr uint32_t kNone = 0xffffffffu;
 
     uint32_t DenseOf(dtPolyRef ref) const;
+    void BuildIslands();
 
     const dtNavMesh* mesh_ = nullptr;
     std::vector<uint32_t> tileFirst_;  ///< first dense index of each mesh tile slot (size maxTiles + 1)
@@ -70,6 +75,8 @@ private:
     std::vector<Link> links_;
     std::vector<float> portals_;  ///< per link: left and right end of the shared edge (6 floats)
     std::vector<float> steps_;    ///< per link, per link of its neighbour: midpoint to midpoint length
+    std::vector<uint32_t> linkFrom_;  ///< per link: dense index of the polygon it leaves
+    std::vector<uint32_t> island_;    ///< dense index → island label (kNoIsland when filtered out)
 
     std::vector<Node> nodes_;
     std::vector<HeapEntry> heap_;  ///< the open list's storage (one entry per node at most, plus an end marker)
