@@ -1,5 +1,7 @@
 // Renderer CPU cost: build and submit one frame of N animated humanoids (a tenth outlined), fog,
-// 500 particles, floor and walls, against the recording device (no driver time is measured).
+// 500 particles, floor and walls, against the recording device (no driver time is measured); and
+// the dressed crowd: every unit with a blob shadow, a two-sprite bar and two outlines, plus 20
+// see-through rings.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/App.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/MeshRenderer.h"
@@ -15,6 +18,7 @@
 #include "engine/render/RecordingDevice.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/WorldSprite.h"
 
 using namespace Engine;
 
@@ -22,7 +26,26 @@ namespace {
 
 constexpr int kScreenW = 1080, kScreenH = 1920;
 
-void BuildLevel(App& app, int units) {
+enum class Dress { Plain, Dressed };
+
+// The bar over a unit's head: a dark back and a coloured fill on one spot, turning about y.
+void AddBar(App& app, Object& unit, float fill) {
+    for (int part = 0; part < 2; ++part) {
+        Object& o = app.CreateObject(part == 0 ? "BarBack" : "BarFill");
+        o.SetParent(&unit, false);
+        o.GetTransform().SetLocalPosition({0, 2.3f, 0});
+        auto& s = o.AddComponent<WorldSprite>();
+        s.billboard = Billboard::Upright;
+        s.size = {1, 0.15f};
+        s.color = part == 0 ? Rgba{0.1f, 0.1f, 0.1f, 0.8f} : Rgba{0.4f, 0.9f, 0.35f, 1};
+        if (part == 1) {
+            s.fillMethod = FillMethod::Horizontal;
+            s.fillAmount = fill;
+        }
+    }
+}
+
+void BuildLevel(App& app, int units, Dress dress = Dress::Plain) {
     app.GetService<RenderSettings>().fogEnabled = true;
     Object& cam = app.CreateObject("Main Camera");
     cam.GetTransform().SetPosition({0, 30, -24});
@@ -60,7 +83,22 @@ void BuildLevel(App& app, int units) {
         auto& a = o.AddComponent<Animator>();
         a.controller = controller;
         a.SetFloat("Phase", static_cast<float>(i % 17) / 17.0f);
-        if (i % 10 == 0) o.AddComponent<Outline>();
+        if (dress == Dress::Plain) {
+            if (i % 10 == 0) o.AddComponent<Outline>();
+            continue;
+        }
+        o.AddComponent<BlobShadow>();
+        AddBar(app, o, static_cast<float>(i % 10) / 10.0f);
+        Outline& dark = o.AddComponent<Outline>();
+        dark.color = {0.1f, 0.1f, 0.15f, 1};
+        dark.width = 0.03f;
+        o.AddComponent<Outline>().width = 0.07f;  // the bright highlight, drawn over the dark rim
+    }
+    if (dress == Dress::Dressed) {
+        auto marker = MakeMaterial({0.4f, 0.9f, 1, 0.6f}, Shading::Unlit, "marker");
+        marker->blend = BlendMode::Alpha;
+        for (int r = 0; r < 20; ++r) add(MeshKind::Ring, {-9.5f + r, 0.02f, 0}, {1.5f, 1, 1.5f}, marker);
+        return;
     }
     for (int s = 0; s < 5; ++s) {
         Object& o = app.CreateObject("Effect");
@@ -74,11 +112,11 @@ void BuildLevel(App& app, int units) {
     }
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+void RenderFrames(benchmark::State& state, Dress dress) {
     App app;
     Renderer& renderer = app.GetService<Renderer>();
     renderer.UseDevice(std::make_unique<RecordingDevice>());
-    BuildLevel(app, static_cast<int>(state.range(0)));
+    BuildLevel(app, static_cast<int>(state.range(0)), dress);
     app.Step(1 / 60.0f, 1 / 60.0f);
     renderer.RenderFrame(kScreenW, kScreenH);
     for (auto _ : state) {
@@ -94,7 +132,12 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["particles"] = static_cast<double>(s.particles);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_RenderFrame(benchmark::State& state) { RenderFrames(state, Dress::Plain); }
 BENCHMARK(BM_RenderFrame)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrameDressed(benchmark::State& state) { RenderFrames(state, Dress::Dressed); }
+BENCHMARK(BM_RenderFrameDressed)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -89,11 +89,11 @@ GlDevice::GlDevice() {
         throw Error(ErrorKind::Argument,
                     Format("The GL context is version {0}: the renderer needs OpenGL 3.3 core or OpenGL ES 3.0", version / 10.0));
 
-    lit_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "#define LIT\n", GlShaders::kFog);
-    unlit_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "", GlShaders::kFog);
-    hull_ = MakeProgram(GlShaders::kMeshVertex, GlShaders::kMeshFragment, "#define HULL\n", GlShaders::kFog);
-    particles_ = MakeProgram(GlShaders::kParticleVertex, GlShaders::kParticleFragment, "", GlShaders::kFog);
     ui_ = MakeProgram(GlShaders::kUiVertex, GlShaders::kUiFragment, "");
+    // Plain mesh programs and particles are made now; textured variants and sprites, which carry
+    // the driver's texture-sampling code, at their first draw, so a scene without them pays nothing.
+    for (Pipeline p : {Pipeline::Lit, Pipeline::Unlit, Pipeline::OutlineHull}) MeshProgram(p);
+    Ready(particles_, GlShaders::kParticleVertex, GlShaders::kParticleFragment, "");
 
     glGenBuffers(1, &instanceBuffer_);
 
@@ -156,8 +156,9 @@ GlDevice::~GlDevice() {
     glDeleteVertexArrays(1, &particleVao_);
     glDeleteVertexArrays(1, &uiVao_);
     if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
-    for (Program* p : {&lit_, &unlit_, &hull_, &particles_, &ui_, &sprites_})
+    for (Program* p : ScenePrograms())
         if (p->id) glDeleteProgram(p->id);
+    glDeleteProgram(ui_.id);
     FreeTarget(scene_);
     FreeTarget(final_);
 }
@@ -197,7 +198,7 @@ GlDevice::Program GlDevice::MakeProgram(const char* vertex, const char* fragment
     p.screenSize = at("uScreenSize");
     p.texture = at("uTexture");
     p.alphaOnly = at("uAlphaOnly");
-    p.textured = at("uTextured");
+    p.softDisc = at("uSoftDisc");
     return p;
 }
 
@@ -281,12 +282,11 @@ void GlDevice::DoDestroyTexture(GpuTextureId id) {
     textures_[id - 1] = Texture{};
 }
 
-bool GlDevice::BindTexture(GpuTextureId id, TextureWrap wrap) {
+void GlDevice::BindTexture(GpuTextureId id, TextureWrap wrap) {
     glActiveTexture(GL_TEXTURE0);
     const Texture* t = id && id <= textures_.size() && textures_[id - 1].id ? &textures_[id - 1] : nullptr;
     glBindTexture(GL_TEXTURE_2D, t ? t->id : whiteTexture_);
     glBindSampler(0, t && t->mipmapped ? (wrap == TextureWrap::Repeat ? repeatSampler_ : clampSampler_) : 0);
-    return t != nullptr;
 }
 
 // ---------------------------------------------------------------- targets
@@ -346,8 +346,34 @@ void GlDevice::DoBeginFrame(const FrameTargets& targets, Rgba clear) {
 
 void GlDevice::DoSetFrameUniforms(const FrameUniforms& uniforms) {
     uniforms_ = uniforms;
-    for (Program* p : {&lit_, &unlit_, &hull_, &particles_, &sprites_})
+    for (Program* p : ScenePrograms())
         if (p->id) ApplyFrameUniforms(*p);
+}
+
+std::array<GlDevice::Program*, GlDevice::kMeshPrograms + 3> GlDevice::ScenePrograms() {
+    std::array<Program*, kMeshPrograms + 3> all{};
+    for (size_t i = 0; i < kMeshPrograms; ++i) all[i] = &meshPrograms_[i];
+    all[kMeshPrograms] = &particles_;
+    all[kMeshPrograms + 1] = &spritePrograms_[0];
+    all[kMeshPrograms + 2] = &spritePrograms_[1];
+    return all;
+}
+
+GlDevice::Program& GlDevice::Ready(Program& p, const char* vertex, const char* fragment, const char* defines) {
+    if (!p.id) {
+        p = MakeProgram(vertex, fragment, defines, GlShaders::kFog);
+        ApplyFrameUniforms(p);
+    }
+    return p;
+}
+
+const GlDevice::Program& GlDevice::MeshProgram(const MeshDrawState& state) {
+    // Hulls are flat-coloured: their texture, if any, is never sampled.
+    const bool textured = state.texture != 0 && state.pipeline != Pipeline::OutlineHull;
+    static constexpr const char* kDefines[kMeshPrograms] = {"#define LIT\n", "#define LIT\n#define TEXTURED\n", "",
+                                                            "#define TEXTURED\n", "#define HULL\n", "#define HULL\n"};
+    const size_t index = static_cast<size_t>(state.pipeline) * 2 + (textured ? 1 : 0);
+    return Ready(meshPrograms_[index], GlShaders::kMeshVertex, GlShaders::kMeshFragment, kDefines[index]);
 }
 
 void GlDevice::DoDrawMeshes(const MeshDrawState& state, GpuMeshId id, const InstanceData* instances, size_t count) {
@@ -355,9 +381,9 @@ void GlDevice::DoDrawMeshes(const MeshDrawState& state, GpuMeshId id, const Inst
     const Mesh& m = meshes_[id - 1];
     SetMeshState(state);
     SetBlend(state.blend);
-    const Program& p = state.pipeline == Pipeline::Lit ? lit_ : state.pipeline == Pipeline::Unlit ? unlit_ : hull_;
+    const Program& p = MeshProgram(state);
     glUseProgram(p.id);
-    glUniform1i(p.textured, BindTexture(state.texture, state.wrap) ? 1 : 0);
+    if (state.texture) BindTexture(state.texture, state.wrap);
     glUniform1i(p.additive, state.blend == BlendMode::Additive ? 1 : 0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // Orphaning the buffer lets the driver keep drawing from last call's copy.

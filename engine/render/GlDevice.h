@@ -4,6 +4,7 @@
 // to the window's framebuffer when there is one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,7 @@ protected:
     void DoSetFrameUniforms(const FrameUniforms& uniforms) override;
     void DoSetOutlineLayer(int layer) override { outlineLayer_ = layer; }
     void DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
-    void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) override;
+    void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape) override;
     void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
     void DoBeginUi(const UiDrawList& list) override;
     void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) override;
@@ -42,7 +43,7 @@ private:
         uint32_t id = 0;
         int viewProjection = -1, cameraPosition = -1, cameraRight = -1, cameraUp = -1, smoothOutlines = -1;
         int lightDirection = -1, lightColor = -1, ambient = -1, fog = -1, fogColor = -1, fogRange = -1;
-        int additive = -1, screenSize = -1, texture = -1, alphaOnly = -1, textured = -1;
+        int additive = -1, screenSize = -1, texture = -1, alphaOnly = -1, softDisc = -1;
     };
     struct Mesh {
         uint32_t vao = 0, vertexBuffer = 0, indexBuffer = 0;
@@ -65,16 +66,25 @@ private:
     void FinishScenePass();
     /// Blending for `blend` (off for Opaque).
     static void SetBlend(BlendMode blend);
+    /// Mesh programs: lit, unlit and hull, each plain and textured (the textured hull is unused).
+    static constexpr size_t kMeshPrograms = static_cast<size_t>(Pipeline::Count) * 2;
+    /// The program of a mesh draw, made at its first draw.
+    const Program& MeshProgram(const MeshDrawState& state);
+    /// `p`, compiled now if it was not yet (with the fog library and this frame's uniforms).
+    Program& Ready(Program& p, const char* vertex, const char* fragment, const char* defines);
+    /// Every program of the 3D pass, made or not.
+    std::array<Program*, kMeshPrograms + 3> ScenePrograms();
     /// Binds a texture of ours (white when `id` is 0 or freed) to unit 0, with the sampler for
-    /// `wrap` when it is mipmapped; returns false for white.
-    bool BindTexture(GpuTextureId id, TextureWrap wrap);
-    /// The sprite program and buffers, made at the first sprite draw (scenes without sprites
-    /// never pay for them).
-    void EnsureSpritePass();
+    /// `wrap` when it is mipmapped.
+    void BindTexture(GpuTextureId id, TextureWrap wrap);
+    /// The sprite buffers, made at the first sprite draw (scenes without sprites never pay for them).
+    void EnsureSpriteBuffers();
     /// The target holding the finished picture: the scene's own at full resolution.
     const Target& Shown() const { return final_.framebuffer ? final_ : scene_; }
 
-    Program lit_, unlit_, hull_, particles_, ui_, sprites_;
+    std::array<Program, kMeshPrograms> meshPrograms_{};  // by pipeline × 2 + textured
+    Program particles_, ui_;
+    std::array<Program, 2> spritePrograms_{};  // plain, textured
     std::vector<Mesh> meshes_;              // by id − 1
     std::vector<Texture> textures_;         // by id − 1
     uint32_t whiteTexture_ = 0;

@@ -1,5 +1,6 @@
 // GlDevice: the world-sprite pass — instanced quads over the particle square's corners, drawn
-// alpha-blended and depth-tested without writing depth, both sides visible.
+// alpha-blended and depth-tested without writing depth, both sides visible. Sprites without a
+// texture (bars, blob shadows) use a program that samples nothing; textured ones get their own.
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -12,10 +13,8 @@ namespace Engine {
 
 static_assert(sizeof(SpriteInstance) == 84, "sprite layout: centre, right, up, colour, region, fill");
 
-void GlDevice::EnsureSpritePass() {
-    if (sprites_.id) return;
-    sprites_ = MakeProgram(GlShaders::kSpriteVertex, GlShaders::kSpriteFragment, "", GlShaders::kFog);
-    ApplyFrameUniforms(sprites_);
+void GlDevice::EnsureSpriteBuffers() {
+    if (spriteVao_) return;
     glGenVertexArrays(1, &spriteVao_);
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleCorners_);
@@ -42,14 +41,18 @@ void GlDevice::EnsureSpritePass() {
     glBindVertexArray(0);
 }
 
-void GlDevice::DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) {
-    EnsureSpritePass();
+void GlDevice::DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape) {
+    EnsureSpriteBuffers();
+    const bool textured = texture != 0;
+    const Program& p = Ready(spritePrograms_[textured ? 1 : 0], GlShaders::kSpriteVertex, GlShaders::kSpriteFragment,
+                             textured ? "#define TEXTURED\n" : "");
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     SetBlend(BlendMode::Alpha);
-    glUseProgram(sprites_.id);
-    BindTexture(texture, TextureWrap::Clamp);
+    glUseProgram(p.id);
+    glUniform1i(p.softDisc, shape == SpriteShape::SoftDisc ? 1 : 0);
+    if (textured) BindTexture(texture, TextureWrap::Clamp);
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteInstance)), sprites, GL_STREAM_DRAW);
     glBindVertexArray(spriteVao_);

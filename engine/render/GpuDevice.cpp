@@ -60,7 +60,7 @@ void GpuDevice::DrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const Ins
     DoDrawMeshes(state, mesh, instances, count);
 }
 
-void GpuDevice::DrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) {
+void GpuDevice::DrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape) {
     if (count == 0) return;
     ++counters_.calls;
     ++counters_.drawCalls;
@@ -68,7 +68,7 @@ void GpuDevice::DrawSprites(GpuTextureId texture, const SpriteInstance* sprites,
     counters_.uploadedBytes += count * sizeof(SpriteInstance);
     counters_.instances += count;
     counters_.triangles += 2 * count;
-    DoDrawSprites(texture, sprites, count);
+    DoDrawSprites(texture, sprites, count, shape);
 }
 
 void GpuDevice::DrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) {

@@ -63,6 +63,12 @@ struct ParticleInstance {
     Rgba color;
 };
 
+/// What a sprite draw shows inside each quad.
+enum class SpriteShape : uint8_t {
+    Quad,      ///< the texture region (white without a texture), cut by the fill
+    SoftDisc,  ///< a round spot whose alpha falls off smoothly to nothing at the edge (blob shadows)
+};
+
 /// Per-instance data of a world sprite: a quad around `centre` spanned by two world vectors, the
 /// part of the texture it shows and how much of it is filled.
 struct SpriteInstance {
@@ -136,7 +142,7 @@ public:
     /// come sorted back to front).
     void DrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count);
     /// Draws `count` alpha-blended sprites of one texture (0: plain white) with one call.
-    void DrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count);
+    void DrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape = SpriteShape::Quad);
     /// Draws camera-facing particle squares with one call.
     void DrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count);
     /// Ends the 3D pass (scaling it up to the screen) and uploads the UI geometry.
@@ -160,7 +166,7 @@ protected:
     virtual void DoSetFrameUniforms(const FrameUniforms& uniforms) = 0;
     virtual void DoSetOutlineLayer(int layer) = 0;
     virtual void DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) = 0;
-    virtual void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) = 0;
+    virtual void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape) = 0;
     virtual void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) = 0;
     virtual void DoBeginUi(const UiDrawList& list) = 0;
     virtual void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) = 0;

@@ -39,7 +39,11 @@ public:
     void OnDisable() override;
 
 private:
+    friend class Renderer;
     Ref<Animator> animator_;
+    // Where the renderer placed this one in its frame `placedFrame_` (outline passes reuse it).
+    uint64_t placedFrame_ = 0;
+    uint32_t placedSlot_ = 0;
     bool animatorLookedUp_ = false;
 };
 

@@ -27,10 +27,11 @@ void RecordingDevice::DoDrawParticles(ParticleBlend blend, const ParticleInstanc
     draws_.push_back(std::move(d));
 }
 
-void RecordingDevice::DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) {
+void RecordingDevice::DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape) {
     if (!keepLog_) return;
     RecordedDraw d;
     d.kind = RecordedDraw::Kind::Sprites;
+    d.shape = shape;
     d.texture = texture;
     d.count = count;
     d.sprites.assign(sprites, sprites + count);

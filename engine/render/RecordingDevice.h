@@ -13,6 +13,7 @@ struct RecordedDraw {
     enum class Kind { Meshes, Sprites, Particles, Ui } kind = Kind::Meshes;
     Pipeline pipeline = Pipeline::Lit;         ///< of mesh draws (also in `state`)
     MeshDrawState state;                       ///< of mesh draws
+    SpriteShape shape = SpriteShape::Quad;     ///< of sprite draws
     ParticleBlend blend = ParticleBlend::Alpha;
     GpuMeshId mesh = 0;
     GpuTextureId texture = 0;
@@ -61,7 +62,7 @@ protected:
     void DoSetFrameUniforms(const FrameUniforms& u) override { uniforms_ = u; }
     void DoSetOutlineLayer(int layer) override { outlineLayer_ = layer; }
     void DoDrawMeshes(const MeshDrawState& state, GpuMeshId mesh, const InstanceData* instances, size_t count) override;
-    void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count) override;
+    void DoDrawSprites(GpuTextureId texture, const SpriteInstance* sprites, size_t count, SpriteShape shape) override;
     void DoDrawParticles(ParticleBlend blend, const ParticleInstance* particles, size_t count) override;
     void DoBeginUi(const UiDrawList&) override {}
     void DoDrawUi(const UiDrawCommand& command, GpuTextureId texture) override;

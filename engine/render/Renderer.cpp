@@ -126,6 +126,8 @@ void Renderer::RenderFrame(int pixelWidth, int pixelHeight) {
         frustum.cameraUp = uniforms.cameraUp;
         frustum.halfHeightPixels = 0.5f * static_cast<float>(targets.sceneHeight);
         transparent_.Clear();
+        placements_.clear();
+        placedParts_.clear();
         ClearMeshBatches();
         CollectMeshes(frustum);
         SubmitMeshBatches();
@@ -189,13 +191,32 @@ float Renderer::Frustum::PixelHeight(Vec3 c, float size) const {
     return std::fabs(m.MultiplyPoint(top).y - m.MultiplyPoint(bottom).y) * halfHeightPixels;
 }
 
+const Renderer::Placement& Renderer::Place(MeshRenderer& r, const Frustum& frustum) {
+    if (r.placedFrame_ == frame_ && r.placedSlot_ < placements_.size()) return placements_[r.placedSlot_];
+    r.placedFrame_ = frame_;
+    r.placedSlot_ = static_cast<uint32_t>(placements_.size());
+    Placement& p = placements_.emplace_back();
+    p.model = Scaled(r.GetTransform().LocalToWorld(), r.size);
+    const bool humanoid = r.mesh == MeshKind::Humanoid;
+    p.centre = p.model.MultiplyPoint3x4(humanoid ? kHumanoidCentre : Vec3{});
+    const float scale = MaxAxisScale(p.model);
+    p.visible = frustum.Sees(p.centre, scale * meshRadius_[static_cast<size_t>(r.mesh)]);
+    if (!p.visible || !humanoid) return p;
+    p.detail = frustum.PixelHeight(p.centre, 2 * kHumanoidRadius * scale) < kHumanoidFarPixels ? HumanoidDetail::Far
+                                                                                               : HumanoidDetail::Near;
+    p.firstPart = static_cast<uint32_t>(placedParts_.size());
+    const HumanoidPose& pose = r.CurrentPose();
+    for (size_t i = 0; i < kHumanoidPartCount; ++i)
+        placedParts_.push_back(p.model * HumanoidPartMatrix(static_cast<HumanoidPart>(i), pose));
+    return p;
+}
+
 void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor,
                                     float hullWidth) {
     if (r.mesh >= MeshKind::Count) return;
-    Mat4 model = Scaled(r.GetTransform().LocalToWorld(), r.size);
-    bool humanoid = r.mesh == MeshKind::Humanoid;
-    Vec3 centre = model.MultiplyPoint3x4(humanoid ? kHumanoidCentre : Vec3{});
-    if (!frustum.Sees(centre, MaxAxisScale(model) * meshRadius_[static_cast<size_t>(r.mesh)])) return;
+    const Placement& place = Place(r, frustum);
+    if (!place.visible) return;
+    const Vec3 centre = place.centre;
 
     const Material* material = hull ? nullptr : r.material.get();
     const bool seeThrough = material && material->Transparent();
@@ -226,23 +247,18 @@ void Renderer::AddRendererInstances(MeshRenderer& r, const Frustum& frustum, boo
         else
             KeyedBatchFor(state, mesh).push_back(i);
     };
-    if (!humanoid) {
-        inst.model = model;
+    if (r.mesh != MeshKind::Humanoid) {
+        inst.model = place.model;
         inst.color = hull ? hullColor : base;
         const auto slot = static_cast<size_t>(r.mesh);
         emit(slot, r.mesh == MeshKind::Ring ? RingMesh(r.innerRadius) : meshes_[slot], inst);
         return;
     }
-    const HumanoidPose& pose = r.CurrentPose();
-    const HumanoidDetail detail = frustum.PixelHeight(centre, 2 * kHumanoidRadius * MaxAxisScale(model)) < kHumanoidFarPixels
-                                      ? HumanoidDetail::Far
-                                      : HumanoidDetail::Near;
     for (size_t i = 0; i < kHumanoidPartCount; ++i) {
-        auto part = static_cast<HumanoidPart>(i);
-        inst.model = model * HumanoidPartMatrix(part, pose);
+        inst.model = placedParts_[place.firstPart + i];
         inst.color = hull ? hullColor : base * r.partTints[i];
         inst.color.a = base.a;
-        const size_t slot = HumanoidPartSlot(HumanoidPartMesh(part), detail);
+        const size_t slot = HumanoidPartSlot(HumanoidPartMesh(static_cast<HumanoidPart>(i)), place.detail);
         emit(slot, meshes_[slot], inst);
     }
 }

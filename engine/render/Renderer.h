@@ -14,7 +14,6 @@
 #include "engine/core/App.h"
 #include "engine/render/GpuDevice.h"
 #include "engine/render/HumanoidParts.h"
-#include "engine/render/Image.h"
 #include "engine/render/internal/TransparentQueue.h"
 
 namespace Engine {
@@ -26,6 +25,7 @@ class ParticleSystem;
 class DirectionalLight;
 class WorldSprite;
 class BlobShadow;
+struct Image;
 
 /// What the last frame cost.
 struct FrameStats {
@@ -115,6 +115,14 @@ private:
         /// Distance of `p` along the camera's forward (see-through surfaces sort by it).
         float Depth(Vec3 p) const { return Dot(p - cameraPosition, cameraForward); }
     };
+    /// Where a renderer is drawn this frame: worked out once, reused by its outline passes.
+    struct Placement {
+        Mat4 model;
+        Vec3 centre;
+        bool visible = false;
+        HumanoidDetail detail = HumanoidDetail::Near;
+        uint32_t firstPart = 0;  // humanoids: its part matrices in placedParts_
+    };
     /// An opaque batch that the fixed slots do not hold: textured, or a ring with its own hole.
     struct KeyedBatch {
         MeshDrawState state;
@@ -129,6 +137,7 @@ private:
     /// Where an outline's rim goes among its object's: how many outlines come before it, capped.
     static int OutlineLayer(const Outline& outline);
     void SubmitOutlines(const Frustum& frustum);
+    const Placement& Place(MeshRenderer& r, const Frustum& frustum);
     void AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor, float hullWidth);
     void SubmitMeshBatches();
     void ClearMeshBatches();
@@ -174,9 +183,10 @@ private:
     std::vector<KeyedBatch> keyedBatches_;
     size_t keyedBatchesUsed_ = 0;
     std::vector<std::pair<int, GpuMeshId>> ringMeshes_;  // hole in hundredths → mesh
+    std::vector<Placement> placements_;
+    std::vector<Mat4> placedParts_;
     TransparentQueue transparent_;
     std::vector<SpriteInstance> blobs_;
-    Image blobImage_;  // white, alpha falling off from the centre: the blob shadows' texture
 };
 
 }  // namespace Engine

@@ -14,24 +14,6 @@ namespace {
 
 // Blobs lie this far above their floor so the floor does not show through them.
 constexpr float kBlobLift = 0.01f;
-constexpr int kBlobTextureSize = 64;
-
-// White with an alpha that falls off smoothly from the centre and reaches nothing at the edge.
-void FillBlobImage(Image& image) {
-    image.name = "blob shadow";
-    image.width = image.height = kBlobTextureSize;
-    image.pixels.resize(static_cast<size_t>(kBlobTextureSize) * kBlobTextureSize * 4);
-    for (int y = 0; y < kBlobTextureSize; ++y)
-        for (int x = 0; x < kBlobTextureSize; ++x) {
-            float dx = (static_cast<float>(x) + 0.5f) / kBlobTextureSize * 2 - 1;
-            float dy = (static_cast<float>(y) + 0.5f) / kBlobTextureSize * 2 - 1;
-            float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
-            float edge = 1 - r * r;
-            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kBlobTextureSize + static_cast<size_t>(x)) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<uint8_t>(std::lround(255 * edge * edge));
-        }
-}
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -55,14 +37,11 @@ void Renderer::SubmitBlobShadows(const Frustum& frustum) {
         s.color = {b->color.r, b->color.g, b->color.b, alpha};
         blobs_.push_back(s);
     }
-    if (blobs_.empty()) return;
-    if (blobImage_.pixels.empty()) FillBlobImage(blobImage_);
-    const GpuTextureId texture = TextureFor(&blobImage_, true);
     if (instancing_) {
-        device_->DrawSprites(texture, blobs_.data(), blobs_.size());
+        device_->DrawSprites(0, blobs_.data(), blobs_.size(), SpriteShape::SoftDisc);
         return;
     }
-    for (const SpriteInstance& s : blobs_) device_->DrawSprites(texture, &s, 1);
+    for (const SpriteInstance& s : blobs_) device_->DrawSprites(0, &s, 1, SpriteShape::SoftDisc);
 }
 
 void Renderer::CollectSprites(const Frustum& frustum) {

@@ -188,7 +188,8 @@ TEST_F(WorldSpriteTest, AllBlobShadowsAreOneDrawOnTheFloorUnderTheirObjects) {
     auto draws = SpriteDraws();
     ASSERT_EQ(draws.size(), 1u);
     ASSERT_EQ(draws[0]->count, 51u);
-    EXPECT_NE(draws[0]->texture, 0u) << "the soft disc";
+    EXPECT_EQ(draws[0]->shape, SpriteShape::SoftDisc);
+    EXPECT_EQ(draws[0]->texture, 0u) << "the disc is drawn, not sampled";
     // After the floor, before the see-through sphere.
     EXPECT_EQ(device->Draws().front().kind, RecordedDraw::Kind::Meshes);
     EXPECT_EQ(device->Draws().back().state.blend, BlendMode::Alpha);

@@ -15,8 +15,8 @@ float FogKeep(float distance) {
 }
 )";
 
-// Meshes: LIT shades with lambert, HULL pushes the surface out along its normals. Textures are
-// projected along each face's main axis in the renderer's own axes at world size (so a pattern
+// Meshes: LIT shades with lambert, HULL pushes the surface out along its normals, TEXTURED samples
+// a texture (a variant of its own, so untextured draws pay nothing for it). Textures are projected along each face's main axis in the renderer's own axes at world size (so a pattern
 // keeps its size on walls of any length), repeated `aParams.zw` times per unit and centred on the
 // renderer's origin; each face reads upright seen from outside.
 inline constexpr const char* kMeshVertex = R"(
@@ -35,12 +35,15 @@ uniform int uSmoothOutlines;
 out vec3 vNormal;
 out vec4 vColor;
 out float vDistance;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
 vec3 ToWorldNormal(mat4 model, vec3 n) {
     // Exact for rotation × scale: divide by the squared axis scales before rotating.
     vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz), dot(model[2].xyz, model[2].xyz));
     return normalize(mat3(model) * (n / s2));
 }
+#ifdef TEXTURED
 vec2 FaceUv(mat4 model, vec3 p, vec3 n) {
     vec3 q = p * vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
     vec3 a = abs(n);
@@ -48,6 +51,7 @@ vec2 FaceUv(mat4 model, vec3 p, vec3 n) {
     if (a.x >= a.z) return vec2(n.x > 0.0 ? q.z : -q.z, -q.y);
     return vec2(n.z > 0.0 ? -q.x : q.x, -q.y);
 }
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -57,7 +61,9 @@ void main() {
 #endif
     vNormal = ToWorldNormal(model, aNormal);
     vColor = aColor;
+#ifdef TEXTURED
     vUv = FaceUv(model, aPosition, aNormal) * aParams.zw + 0.5;
+#endif
     vDistance = length(world.xyz - uCameraPosition);
     gl_Position = uViewProjection * world;
 }
@@ -69,17 +75,20 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in float vDistance;
-in vec2 vUv;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform sampler2D uTexture;
-uniform int uTextured;
 uniform int uAdditive;
 out vec4 oColor;
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
 void main() {
     vec4 base = vColor;
-    if (uTextured != 0) base *= texture(uTexture, vUv);
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
     vec3 c = base.rgb;
     float a = base.a;
 #ifdef LIT

@@ -1,6 +1,6 @@
 // GLSL sources of the world-sprite pass (GLSL 3.30 core and GLSL ES 3.00, like GlShaders.h): quads
-// spanned by two world vectors per instance, a texture region, and fills cut in the fragment stage
-// the way canvas images cut theirs.
+// spanned by two world vectors per instance, a texture region (TEXTURED only), fills cut in the
+// fragment stage the way canvas images cut theirs, and the blob shadows' soft disc.
 #pragma once
 
 namespace Engine::GlShaders {
@@ -42,8 +42,11 @@ in vec2 vSize;
 in vec4 vColor;
 in vec4 vFill;
 in float vDistance;
-uniform sampler2D uTexture;
+uniform int uSoftDisc;
 out vec4 oColor;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
+#endif
 const float kTwoPi = 6.2831853;
 bool Filled() {
     int method = int(vFill.x + 0.5);
@@ -61,7 +64,15 @@ bool Filled() {
 }
 void main() {
     if (!Filled()) discard;
-    vec4 c = vColor * texture(uTexture, vUv);
+    vec4 c = vColor;
+#ifdef TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
+    if (uSoftDisc != 0) {
+        vec2 p = vLocal * 2.0 - 1.0;
+        float edge = max(1.0 - dot(p, p), 0.0);
+        c.a *= edge * edge;
+    }
     if (uFog != 0) c.rgb = mix(uFogColor, c.rgb, FogKeep(vDistance));
     if (c.a <= 0.002) discard;
     oColor = c;
