@@ -19,7 +19,15 @@ std::string Num(double v) {
     return s == "-0" ? "0" : s;
 }
 
-std::string Vec(double x, double y, double z) { return "[" + Num(x) + ", " + Num(y) + ", " + Num(z) + "]"; }
+std::string Vec(double x, double y, double z) {
+    std::string v = "[";  // appended: "[" + Num(x) trips GCC 12's -O3 -Wrestrict false positive
+    v += Num(x);
+    v += ", ";
+    v += Num(y);
+    v += ", ";
+    v += Num(z);
+    return v + "]";
+}
 
 void Wall(std::ostream& out, const char* name, double x, double z, double sx, double sz, bool last) {
     out << "        {\"template\": \"templates/Wall\", \"name\": \"" << name << "\", \"transform\": {\"position\": "

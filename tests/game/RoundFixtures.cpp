@@ -50,7 +50,8 @@ std::vector<std::string> EventTrail(GameHarness& game, size_t from) {
         if (kind == "log") continue;
         for (const char* detail : {"state", "event", "key"})
             if (e.contains(detail) && e[detail].is_string()) {
-                kind += ":" + e[detail].get<std::string>();
+                kind += ':';  // appended: ":" + std::string trips GCC 12's -O3 -Wrestrict false positive
+                kind += e[detail].get<std::string>();
                 break;
             }
         out.push_back(kind);
