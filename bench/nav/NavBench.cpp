@@ -1,6 +1,6 @@
 // Navigation benchmarks on a 60 × 60 m field with 40 random walls (cell 0.2, cell height 0.1,
 // agent radius 0.4, 32-cell tiles): mesh build with the tile cache, path queries (one target or
-// many), crowd frames and a gate toggle. Avoidance runs at the default NavSettings::avoidanceQuality (0, docs/nav.md).
+// many), crowd frames, a gate toggle and a gate re-carving as it moves. Avoidance runs at the default NavSettings::avoidanceQuality (0, docs/nav.md).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +8,8 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Quat.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavSampleLevels.h"
@@ -204,6 +206,35 @@ void BM_ObstacleToggle(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ObstacleToggle)->Unit(benchmark::kMicrosecond);
+
+/// One gate re-carving every frame as it travels: slid along x at 1.5 m/s (range 0) or tipped
+/// about its long axis at 90°/s (range 1), the whole frame timed (the tile cache rebuilding the
+/// touched tiles, then the search graph copied anew for the crowd and the path queries).
+void BM_ObstacleMoveCarve(benchmark::State& state) {
+    const bool tip = state.range(0) != 0;
+    Field f;
+    Transform& gate = f.field.gate->GetTransform();
+    NavObstacle& obstacle = *f.field.gate->GetComponent<NavObstacle>();
+    obstacle.SetEnabled(true);
+    f.app->Step(kDt, kDt);
+    const Vec3 home = gate.Position();
+    const uint32_t before = f.nav.SurfaceVersion();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        const float t = static_cast<float>(frame % 240) * kDt;  // there and back every 4 s
+        const float phase = t < 2 ? t : 4 - t;
+        if (tip)
+            gate.SetLocalRotation(Quat::Euler(phase * 45, 0, 0));
+        else
+            gate.SetPosition(home + Vec3{phase * 1.5f, 0, 0});
+        f.app->Step(kDt, kDt);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["carves_per_frame"] =
+        static_cast<double>(f.nav.SurfaceVersion() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ObstacleMoveCarve)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // NavObstacle: a box that keeps agents and paths out while it is enabled. Walls and gates carry
-// one; it follows its object's world position, y-rotation and scale.
+// one; it follows its object's world position, rotation and scale (a tilted box carves the
+// rectangle round its shadow on the floor).
 #pragma once
 
 #include "engine/core/Component.h"

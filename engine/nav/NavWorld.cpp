@@ -372,14 +372,10 @@ void NavWorld::Impl::RequireMesh() {
 
 WorldBox NavWorld::Impl::WorldBoxOf(const NavObstacle& o) const {
     const Transform& t = o.GetTransform();
-    Vec3 scale = t.LossyScale();
-    WorldBox box;
-    box.center = t.TransformPoint(o.center);
-    box.half = {std::fabs(o.size.x * scale.x) * 0.5f, std::fabs(o.size.y * scale.y) * 0.5f,
-                std::fabs(o.size.z * scale.z) * 0.5f};
-    Vec3 forward = t.Rotation() * Vec3::Forward();
-    box.yaw = std::atan2(forward.x, forward.z);
-    return box;
+    const Vec3 scale = t.LossyScale();
+    const Vec3 half{std::fabs(o.size.x * scale.x) * 0.5f, std::fabs(o.size.y * scale.y) * 0.5f,
+                    std::fabs(o.size.z * scale.z) * 0.5f};
+    return FootprintOf(t.TransformPoint(o.center), half, t.Rotation());
 }
 
 void NavWorld::Impl::SyncObstacle(ObstacleEntry& e) {

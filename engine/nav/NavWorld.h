@@ -2,7 +2,8 @@
 // from NavSurface floors, carves NavObstacle boxes through the tile cache, answers path (one
 // target or many), island and nearest-point queries and moves NavAgents (our crowd step over
 // Detour's pieces) on scaled time.
-// Limits: one mesh for one agent size (NavSettings); obstacles are boxes turned about y only.
+// Limits: one mesh for one agent size (NavSettings); a tilted obstacle carves the floor-plane
+// rectangle round its shadow (the tile cache takes boxes turned about y only).
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,56 @@ int QuarterTurns(float yaw) {
 }
 }  // namespace
 
+WorldBox FootprintOf(Vec3 center, Vec3 half, const Quat& rotation) {
+    WorldBox box;
+    box.center = center;
+    const Vec3 up = rotation * Vec3::Up(), forward = rotation * Vec3::Forward();
+    // Upright (either way up): the box's own footprint, turned by its forward's heading.
+    if (std::sqrt(up.x * up.x + up.z * up.z) <= 1e-6f) {
+        box.half = half;
+        box.yaw = std::atan2(forward.x, forward.z);
+        return box;
+    }
+    const Vec3 right = rotation * Vec3::Right();
+    // Tilted: how far the box reaches along a flat direction d is the sum over its axes of the
+    // half size times the axis's share of d (its support), so each candidate side's rectangle
+    // comes without visiting corners. The rectangle hugging the shadow best has a side along
+    // the shadow of an edge; edges standing nearly upright (a shadow under a quarter of their
+    // length) are passed over, so a forward pointing straight up or down never sets the yaw.
+    const Vec3 axes[3] = {forward, right, up};
+    const float halves[3] = {half.z, half.x, half.y};
+    auto reach = [&](float dx, float dz) {
+        float r = 0;
+        for (int i = 0; i < 3; ++i) r += halves[i] * std::fabs(axes[i].x * dx + axes[i].z * dz);
+        return r;
+    };
+    float bestArea = 0, bestX = 0, bestZ = 0, bestYaw = 0;
+    bool found = false;
+    for (const Vec3& axis : axes) {
+        const float length = std::sqrt(axis.x * axis.x + axis.z * axis.z);
+        if (length < 0.25f) continue;
+        const float dx = axis.x / length, dz = axis.z / length;  // the rectangle's local +z
+        const float alongZ = reach(dx, dz), alongX = reach(dz, -dx);
+        // A later side must be clearly smaller to win, so a near tie never flips the choice.
+        if (found && !(alongX * alongZ < bestArea * (1 - 1e-4f))) continue;
+        found = true;
+        bestArea = alongX * alongZ;
+        bestX = alongX, bestZ = alongZ;
+        bestYaw = std::atan2(dx, dz);
+    }
+    // A rectangle is the same a quarter turn on with its sides swapped: keep the yaw within 45°
+    // of the world's axes, so one rectangle has one description whichever side was found, and
+    // one square to the world stays at a yaw near 0 while it wobbles.
+    constexpr float kQuarter = kPi * 0.5f;
+    const int quarters = static_cast<int>(std::lround(bestYaw / kQuarter));
+    if (quarters % 2 != 0) std::swap(bestX, bestZ);
+    float height = 0;
+    for (int i = 0; i < 3; ++i) height += halves[i] * std::fabs(axes[i].y);
+    box.half = {bestX, height, bestZ};
+    box.yaw = bestYaw - static_cast<float>(quarters) * kQuarter;
+    return box;
+}
+
 bool WorldBox::Near(const WorldBox& o) const {
     return NearValue(center.x, o.center.x) && NearValue(center.y, o.center.y) && NearValue(center.z, o.center.z) &&
            NearValue(half.x, o.half.x) && NearValue(half.y, o.half.y) && NearValue(half.z, o.half.z) &&

@@ -1,10 +1,12 @@
-// Obstacle geometry for the tile cache: a NavObstacle's world box (turned about y only), grown by
-// the agent radius and split into pieces small enough that each touches at most four tiles
-// (the tile cache remembers only eight touched tiles per obstacle).
+// Obstacle geometry for the tile cache: the floor-plane box a NavObstacle's turned box carves
+// (the tile cache takes boxes turned about y only), grown by the agent radius and split into
+// pieces small enough that each touches at most four tiles (the tile cache remembers only eight
+// touched tiles per obstacle).
 #pragma once
 
 #include <vector>
 
+#include "engine/math/Quat.h"
 #include "engine/math/Vec.h"
 
 namespace Engine::NavInternal {
@@ -17,6 +19,15 @@ struct WorldBox {
     /// Same box within a small tolerance.
     bool Near(const WorldBox& o) const;
 };
+
+/// The box a world box turned any way carves: `center`, `half` (its half sizes along its own
+/// axes) and its world `rotation`. A box whose up axis stays vertical keeps its own
+/// footprint, turned by the heading of its forward axis, as it always has. A tilted box carves
+/// the smallest rectangle round its shadow on the floor that has a side along the shadow of one
+/// of its edges (the smallest of all, as the rotating calipers find it, unless that edge stands
+/// nearly upright), spanning the height its corners span; its yaw is kept within 45° of the
+/// world's axes, so a forward axis pointing straight up or down gives a steady yaw.
+WorldBox FootprintOf(Vec3 center, Vec3 half, const Quat& rotation);
 
 /// One tile-cache box: axis-aligned (min/max) or oriented (center, half, yaw).
 struct CacheBox {

@@ -30,10 +30,11 @@ void PortalSearch::Reset(const PolyGraph& graph) {
     goalFirst_.assign(graph.refs_.size(), 0);
     goals_.clear();
     start_ = kNone;
-    BuildPortalGrid();
+    gridBuilt_ = false;  // built when a partial path first needs it (not on every carve)
 }
 
 void PortalSearch::BuildPortalGrid() {
+    gridBuilt_ = true;
     const auto& links = graph_->links_;
     cellFirst_.assign(1, 0);
     cellLinks_.clear();
@@ -174,6 +175,7 @@ PolySearchResult PortalSearch::FindCorridor(dtPolyRef startRef, const float* sta
     }
     // Out of reach: the open list ran dry, so every node the start reaches has its least cost.
     result.partial = !reached;
+    if (!reached && !gridBuilt_) BuildPortalGrid();
     const uint32_t last = reached ? nodes[goalNode].parent : NearestReached(endPos);
     result.cost = reached ? nodes[goalNode].cost : nodes[last].cost;
     WriteCorridor(last, path, maxPath, portals);
@@ -254,6 +256,7 @@ void PortalSearch::SearchGoals(dtPolyRef startRef, const float* startPos, const 
     // when its open list runs dry.
     for (Goal& goal : goals_)
         if (goal.poly != kNone && goal.poly != start_ && goal.best == kNone) {
+            if (!gridBuilt_) BuildPortalGrid();
             goal.best = NearestReached(goal.pos);
             goal.partial = true;
             goal.cost = nodes_[goal.best].cost;

@@ -102,6 +102,7 @@ private:
     std::vector<uint32_t> goalFirst_;  ///< dense index → its first entry in goalOrder_
 
     // Portal midpoints bucketed by flat cell, for NearestReached.
+    bool gridBuilt_ = false;
     float cellSize_ = 1, gridMin_[2] = {};
     int gridSize_[2] = {};
     std::vector<uint32_t> cellFirst_;  ///< per cell (row by row): first entry in cellLinks_
