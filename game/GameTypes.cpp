@@ -30,9 +30,15 @@
 #include "game/system/SDKInitializations.h"
 #include "game/system/SoundSystem.h"
 #include "game/ui/CameraLookLabel.h"
+#include "game/ui/ChargesCounter.h"
 #include "game/ui/FloatingObject.h"
 #include "game/ui/IconFly.h"
+#include "game/ui/LevelNumberViewer.h"
+#include "game/ui/PopUpText.h"
+#include "game/ui/PopUpTexts.h"
+#include "game/ui/TransformFollowedLabel.h"
 #include "game/ui/UIProvider.h"
+#include "game/ui/ZombieLifespanLabel.h"
 #include "game/utilities/CameraAspect.h"
 #include "game/utilities/DebugElement.h"
 #include "game/utilities/DestroyDelay.h"
@@ -105,6 +111,12 @@ void RegisterComponents() {
     RegisterComponent<UI::FloatingObject>("Orvekin.UI.FloatingObject");
     RegisterComponent<UI::IconFly>("Orvekin.UI.IconFly");
     RegisterComponent<UI::CameraLookLabel>("Orvekin.UI.CameraLookLabel");
+    RegisterComponent<UI::LevelNumberViewer>("Orvekin.UI.LevelNumberViewer");
+    RegisterComponent<UI::PopUpText>("Orvekin.UI.PopUpText");
+    RegisterComponent<UI::TransformFollowedLabel>("Orvekin.UI.TransformFollowedLabel");
+    RegisterComponent<UI::ChargesCounter>("Orvekin.UI.ChargesCounter");
+    RegisterComponent<UI::PopUpTexts>("Orvekin.UI.PopUpTexts");
+    RegisterComponent<UI::ZombieLifespanLabel>("Orvekin.UI.ZombieLifespanLabel");
     RegisterComponent<Gameplay::HumanHighlight>("Orvekin.Gameplay.HumanHighlight");
 }
 

@@ -1,6 +1,7 @@
 // make_sprites: draws the UI gallery's sprites (white shapes with soft edges, tinted in the scene)
 // as RGBA PNGs into a folder (`make_sprites resources/sprites/gallery`): single sprites, a
-// nine-slice panel and a packed sheet of icons with its region file. Deterministic output.
+// nine-slice panel and a packed sheet of icons with its region file; with --hud, the game's HUD
+// sheet (HudSprites.h). Deterministic output.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,7 +17,12 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "HudSprites.h"
+#include "SpritePaint.h"
+
 namespace {
+
+using namespace SpritePaint;
 
 /// Grey level (0..1) and coverage (0..1) of a pixel centre.
 struct Shade {
@@ -24,16 +30,6 @@ struct Shade {
     float cover = 0;
 };
 using Painter = std::function<Shade(float x, float y)>;
-
-// Signed distance to a rounded rectangle centred at the origin (negative inside).
-float RoundedBoxDistance(float x, float y, float halfW, float halfH, float radius) {
-    float qx = std::abs(x) - (halfW - radius), qy = std::abs(y) - (halfH - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-// One pixel of anti-aliasing across the edge.
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 // Paints the `w` × `h` block at (x0, y0) of an RGBA picture `stride` pixels wide.
 void Paint(std::vector<uint8_t>& rgba, int stride, int x0, int y0, int w, int h, const Painter& paint) {
@@ -90,22 +86,6 @@ Painter Panel(int size, float radius, float rim) {
         return Shade{-d < rim ? 0.72f : 1.0f, Coverage(d)};
     };
 }
-
-// Signed distance to a closed polygon (negative inside, even-odd rule).
-float PolygonDistance(float x, float y, const std::vector<std::array<float, 2>>& pts) {
-    float best = 1e9f;
-    bool inside = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-        float ax = pts[j][0], ay = pts[j][1], bx = pts[i][0], by = pts[i][1];
-        float ex = bx - ax, ey = by - ay;
-        float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-        best = std::min(best, std::hypot(x - ax - ex * t, y - ay - ey * t));
-        if ((ay > y) != (by > y) && x < ax + (y - ay) * ex / ey) inside = !inside;
-    }
-    return inside ? -best : best;
-}
-
-float CircleDistance(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 
 // Icons drawn in a 64-pixel cell (y down), kept 4 pixels clear of the cell's edge so a region's
 // neighbours never bleed into it when sampled with filtering.
@@ -195,16 +175,15 @@ struct Sprite {
     Painter paint;
 };
 
-}  // namespace
+/// The resource path of a folder inside the resource tree ("resources/sprites/hud" → "sprites/hud"):
+/// data names a sheet by it, so the region file records the image's path too.
+std::string ResourcePathOf(const std::filesystem::path& dir) {
+    std::string folder = dir.generic_string();
+    if (auto at = folder.find("resources/"); at != std::string::npos) folder = folder.substr(at + 10);
+    return folder;
+}
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sprites <output folder>, e.g. make_sprites resources/sprites/gallery\n");
-        return 2;
-    }
-    std::filesystem::path dir = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+int WriteGallery(const std::filesystem::path& dir) {
     // Sizes match the sprites' rectangles on the 1080x1920 reference canvas, so corners keep their shape.
     const Sprite sprites[] = {
         {"Button.png", 360, 140, RoundedRect(360, 140, 36)},
@@ -221,11 +200,30 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // Data names the sheet by its resource path, so the region file records the image's path too.
-    std::string folder = dir.generic_string();
-    if (auto at = folder.find("resources/"); at != std::string::npos) folder = folder.substr(at + 10);
-    if (!WriteIconSheet(dir, "Icons", folder)) {
+    if (!WriteIconSheet(dir, "Icons", ResourcePathOf(dir))) {
         std::fprintf(stderr, "make_sprites: can not write the icon sheet in %s\n", dir.string().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool hud = argc == 3 && std::string(argv[1]) == "--hud";
+    const bool gallery = argc == 2 && argv[1][0] != '-';
+    if (!hud && !gallery) {
+        std::fprintf(stderr,
+                     "usage: make_sprites <output folder>          the UI gallery, e.g. make_sprites resources/sprites/gallery\n"
+                     "       make_sprites --hud <output folder>    the game's HUD sheet, e.g. make_sprites --hud resources/sprites/hud\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[argc - 1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!hud) return WriteGallery(dir);
+    if (std::string problem = HudSprites::WriteHudSheet(dir, "Hud", ResourcePathOf(dir)); !problem.empty()) {
+        std::fprintf(stderr, "make_sprites: %s\n", problem.c_str());
         return 1;
     }
     return 0;

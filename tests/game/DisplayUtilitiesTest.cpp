@@ -359,7 +359,12 @@ TEST(SafeAreaFitterTest, WithANotchTheHudSitsInsideTheSafeAreaFittedOnce) {
     EXPECT_NEAR(corners[0].y, 102, 0.01f) << "the HUD covers exactly the safe area";
     EXPECT_NEAR(corners[2].y, 2415, 0.01f);
     ExpectInside(Rect(game, "MainCanvas/HUD/FlaskIcon"), safe, "the flask icon stays clear of the notch");
-    EXPECT_NEAR(Rect(game, "MainCanvas/PopUpTexts").GetWorldCorners()[2].y, 2556, 0.01f) << "pop-ups keep the whole screen";
+    // Pop-ups keep the whole screen: their root is inset from the screen's edges by its own
+    // margins only (what holds pop-up texts on screen), not by the notch.
+    const RectTransform& popUps = Rect(game, "MainCanvas/PopUpTexts");
+    const float scale = 1179.0f / 1080.0f;
+    EXPECT_NEAR(popUps.GetWorldCorners()[2].y, 2556 - std::abs(popUps.OffsetMax().y) * scale, 0.01f) << "pop-ups keep the whole screen";
+    EXPECT_NEAR(popUps.GetWorldCorners()[0].y, popUps.OffsetMin().y * scale, 0.01f) << "pop-ups keep the whole screen";
 
     game.App().GetService<Screen>().SetSafeArea({0, 0, 1179, 2556});
     game.Step();

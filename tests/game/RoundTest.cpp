@@ -58,7 +58,8 @@ TEST(RoundTest, WinRunsSubscribersThenSaveThenAnalyticsThenStoresTheNextLevelWit
     GameState::Instance()->OnRoundComplete.Subscribe([] { EmitEvent("subscriber"); });
     size_t from = game.App().GetService<EventLog>().Events().size();
     GameState::Instance()->Win();
-    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "subscriber", "save:Analytics_LevelsAttempts",
+    // The scene's own subscriber, the pop-up maker, shows the win's banner first.
+    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "popup", "subscriber", "save:Analytics_LevelsAttempts",
                                                                 "analytics:level_complete", "save:Progression_Level"}));
     EXPECT_EQ(StoredLevel(), 1);
     game.Step(3);
