@@ -16,9 +16,11 @@
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
 #include "game/gameplay/PlayerAim.h"
+#include "game/gameplay/UnitAnimator.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/gameplay/Zombie.h"
+#include "game/gameplay/ZombieAnimator.h"
 #include "game/misc/LevelVisual.h"
 #include "game/settings/BonusSettings.h"
 #include "game/settings/GameSettings.h"
@@ -103,6 +105,8 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::PlayerAim>("Orvekin.Gameplay.PlayerAim");
     RegisterComponent<Gameplay::Flask>("Orvekin.Gameplay.Flask");
     RegisterComponent<Gameplay::Zombie>("Orvekin.Gameplay.Zombie");
+    RegisterComponent<Gameplay::UnitAnimator>("Orvekin.Gameplay.UnitAnimator");  // before the animators built on it
+    RegisterComponent<Gameplay::ZombieAnimator>("Orvekin.Gameplay.ZombieAnimator");
     RegisterComponent<Gameplay::Human>("Orvekin.Gameplay.Human");
     RegisterComponent<Gameplay::Boss>("Orvekin.Gameplay.Boss");
     RegisterComponent<Gameplay::HumanBonus>("Orvekin.Gameplay.HumanBonus");
