@@ -7,15 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ModuleSetup.h"
-#include "engine/assets/ResourceFolder.h"
-#include "engine/assets/SceneFiles.h"
+#include "bench/game/GameApp.h"
 #include "engine/core/App.h"
 #include "engine/core/Object.h"
 #include "engine/events/EventLog.h"
-#include "engine/services/AnalyticsSink.h"
-#include "engine/services/Device.h"
-#include "engine/services/PreferenceStore.h"
 #include "game/utilities/FixedWidthCamera.h"
 #include "game/utilities/QualityChanger.h"
 #include "tests/support/TempResources.h"
@@ -23,26 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-/// True when the scene placed a level (the level loader reports it).
-bool LevelLoaded(Engine::App& app) {
-    for (const auto& e : app.GetService<Engine::EventLog>().Events())
-        if (e["kind"] == "level_load") return true;
-    return false;
-}
-
-/// A headless App on the real resources with a fresh save folder, ready to load its first scene.
-std::unique_ptr<Engine::App> MakeGameApp(const fs::path& saveDir) {
-    auto app = std::make_unique<Engine::App>();
-    app->GetService<Engine::ResourceFolder>().SetRoot(fs::path(ORVEKIN_SOURCE_DIR) / "resources");
-    app->GetService<Engine::EventLog>().KeepInMemory(true);
-    app->GetService<Engine::PreferenceStore>().Configure(saveDir, {.skipSync = true});
-    app->GetService<Engine::Device>().Configure(saveDir, "android");
-    app->GetService<Engine::AnalyticsSink>().Configure(saveDir);
-    Orvekin::Runner::InstallModules(*app);
-    app->SetSceneSource(std::make_unique<Engine::SceneFiles>(*app));
-    return app;
-}
+using GameBench::LevelLoaded;
+using GameBench::MakeGameApp;
 
 // The first load of a launch: every settings asset, template and level file is read and parsed
 // here. The App and its services are made outside the timed part.

@@ -7,6 +7,7 @@
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/settings/GameSettings.h"
+#include "game/ui/PopUpIcon.h"
 
 namespace Orvekin::Gameplay {
 
@@ -20,7 +21,10 @@ UnitsRoster& Roster(const Engine::Object& human) {
 
 }  // namespace
 
-void Human::OnCreate() { selfCollider = GetComponent<Engine::CapsuleCollider>(); }
+void Human::OnCreate() {
+    selfCollider = GetComponent<Engine::CapsuleCollider>();
+    highlight = GetComponent<HumanHighlight>();
+}
 
 void Human::OnStart() { Roster(GetObject()).AddHuman(*this); }
 
@@ -37,6 +41,7 @@ void Human::TurnToZombie() {
 
     const Engine::TemplateRef<Zombie>& zombie = zombiePrefab ? zombiePrefab : settings.ZombiePrefab();
     zombie.Instantiate(position, transform.Rotation(), parent);
+    UI::PopUpIcon(settings.InfectionIcon(), position);
     if (infectVFXPrefab) infectVFXPrefab.Instantiate(position, Engine::Quat::Identity(), parent);
 
     Roster(self).RemoveHuman(*this);  // the last human's turn wins the round in here

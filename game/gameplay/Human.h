@@ -7,6 +7,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Signal.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "game/gameplay/HumanHighlight.h"
 #include "game/gameplay/Zombie.h"
 
 namespace Orvekin::Gameplay {
@@ -21,13 +22,15 @@ public:
     bool ImmuneToFlask() const { return immuneToFlask; }
     /// The capsule collider on the human's own object (found at creation).
     Engine::CapsuleCollider* SelfCollider() const { return selfCollider.Get(); }
+    /// The aim highlight on the human's own object (found at creation).
+    HumanHighlight* Highlight() const { return highlight.Get(); }
     /// True from the start of turning on.
     bool IsDead() const { return isDead; }
 
     /// Turns the human into a zombie; nothing for a human that is turning or has turned.
     void TurnToZombie();
 
-    /// Finds the collider on its own object.
+    /// Finds the collider and the highlight on its own object.
     void OnCreate() override;
     /// Registers with the roster.
     void OnStart() override;
@@ -43,6 +46,7 @@ private:
     Engine::TemplateRef<Engine::Object> infectVFXPrefab;
     Engine::TemplateRef<Zombie> zombiePrefab;
     Engine::Ref<Engine::CapsuleCollider> selfCollider;
+    Engine::Ref<HumanHighlight> highlight;
     bool isDead = false;
 };
 

@@ -9,6 +9,10 @@
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/settings/BonusSettings.h"
+#include "game/settings/GameSettings.h"
+#include "game/ui/PopUpIcon.h"
+#include "game/ui/UIProvider.h"
+#include "game/utilities/CustomExtensions.h"
 
 namespace Orvekin::Gameplay {
 
@@ -35,8 +39,18 @@ void HumanBonus::GetBonus() {
 void HumanBonus::GrantAdditionalShot() {
     PlayerAim* aim = PlayerAim::Instance();
     if (!aim) throw Engine::Error(Engine::ErrorKind::MissingObject, "The extra-shot bonus needs a PlayerAim in the scene");
-    aim->GetAdditionalCharge();
+    aim->GetAdditionalCharge();  // the charge is there at once; the flying flask only follows
     Engine::EmitEvent("bonus", {{"type", Engine::EnumName(bonusType)}, {"id", ObjectId(GetObject())}, {"zombies_added", 0}});
+    const auto& fly = Settings::GameSettings::Instance()->FlaskFlyPrefab();
+    if (!fly) return;
+    UI::UIProvider* provider = UI::UIProvider::Instance();
+    if (!provider) throw Engine::Error(Engine::ErrorKind::MissingObject, "The flying flask needs a UIProvider in the scene");
+    Engine::RectTransform& target = provider->FlaskIcon();
+    UI::IconFly& icon = fly.Instantiate(target.GetObject().Parent());
+    const Engine::Vec3 start = Utilities::CustomExtensions::WorldToCanvasPosition(
+        provider->MainCanvas(), GetTransform().Position() + Engine::Vec3{0, 3, 0});
+    Engine::RectOf(icon.GetObject()).SetAnchoredPosition({start.x, start.y});
+    icon.FlyToTarget(target);
 }
 
 void HumanBonus::GrantMultiplier() {
@@ -46,6 +60,8 @@ void HumanBonus::GrantMultiplier() {
     roster->MultiplyZombies(multiplier);
     Engine::EmitEvent("bonus", {{"type", Engine::EnumName(bonusType)}, {"id", ObjectId(GetObject())},
                                 {"zombies_added", roster->Zombies().size() - before}});
+    const auto& icon = Settings::GameSettings::Instance()->MultiplierIcon();
+    if (icon) UI::PopUpIcon(icon, GetTransform().Position());
 }
 
 }  // namespace Orvekin::Gameplay

@@ -8,18 +8,19 @@
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/Zombie.h"
 #include "game/settings/GameSettings.h"
+#include "game/ui/PopUpIcon.h"
 
 namespace Orvekin::Gameplay {
 
 namespace {
 
-/// Removes the first entry that refers to `unit`; true when one did.
+/// Removes the first entry that refers to `unit`, and entries whose unit was destroyed without
+/// leaving (a destroyed object counts as none).
 template <class T>
-bool RemoveFirst(std::vector<Engine::Ref<T>>& list, T& unit) {
+void RemoveFirst(std::vector<Engine::Ref<T>>& list, T& unit) {
     auto it = std::find(list.begin(), list.end(), Engine::Ref<T>(&unit));
-    if (it == list.end()) return false;
-    list.erase(it);
-    return true;
+    if (it != list.end()) list.erase(it);
+    std::erase_if(list, [](const Engine::Ref<T>& r) { return !r; });
 }
 
 GameState& RequireGameState(const char* why) {
@@ -57,13 +58,15 @@ void UnitsRoster::RemoveZombie(Zombie& zombie) {
 void UnitsRoster::MultiplyZombies(int multiplier) {
     const std::vector<Engine::Ref<Zombie>> original = zombies;  // copies made below are not copied again
     if (multiplier < 2) return;
-    const Engine::TemplateRef<Zombie>& prefab = Settings::GameSettings::Instance()->ZombiePrefab();
+    const Settings::GameSettings& settings = *Settings::GameSettings::Instance();
     for (const Engine::Ref<Zombie>& ref : original) {
         for (int i = 1; i < multiplier; ++i) {
             const Zombie* zombie = ref.Get();
             if (!zombie) break;
             const Engine::Transform& transform = zombie->GetTransform();
-            prefab.Instantiate(transform.Position(), transform.Rotation());
+            const Engine::Vec3 position = transform.Position();
+            settings.ZombiePrefab().Instantiate(position, transform.Rotation());
+            UI::PopUpIcon(settings.InfectionIcon(), position);
         }
     }
 }

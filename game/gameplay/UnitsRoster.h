@@ -17,12 +17,12 @@ class Zombie;
 /// The registry of live humans and zombies, in registration order.
 class UnitsRoster : public Utilities::Singleton<UnitsRoster> {
 public:
-    /// At least one human is registered.
-    bool HasHumans() const { return !humans.empty(); }
-    /// At least one zombie is registered.
-    bool HasZombies() const { return !zombies.empty(); }
+    /// At least one registered human lives.
+    bool HasHumans() const { return AnyAlive(humans); }
+    /// At least one registered zombie lives.
+    bool HasZombies() const { return AnyAlive(zombies); }
     /// The registered humans, in registration order (the list itself: do not add or remove
-    /// humans while walking it).
+    /// humans while walking it). An entry whose object was destroyed reads false.
     const std::vector<Engine::Ref<Human>>& Humans() const { return humans; }
     /// The registered zombies, in registration order.
     const std::vector<Engine::Ref<Zombie>>& Zombies() const { return zombies; }
@@ -31,18 +31,25 @@ public:
 
     /// Appends a human (no duplicate check).
     void AddHuman(Human& human);
-    /// Removes the human's first entry; when no human is left, wins the round inside this call.
+    /// Removes the human's first entry; when no live human is left, wins the round inside this call.
     void RemoveHuman(Human& human);
     /// Appends a zombie (no duplicate check).
     void AddZombie(Zombie& zombie);
-    /// Removes the zombie's first entry; when no zombie is left, asks for the loss check.
+    /// Removes the zombie's first entry; when no live zombie is left, asks for the loss check.
     void RemoveZombie(Zombie& zombie);
     /// Gives every zombie registered now `multiplier` − 1 companions at its position and
-    /// rotation, as scene roots; nothing for a multiplier below 2. Zombies made in the call are
-    /// not copied.
+    /// rotation, as scene roots, each with an infection icon over it; nothing for a multiplier
+    /// below 2. Zombies made in the call are not copied.
     void MultiplyZombies(int multiplier);
 
 private:
+    template <class T>
+    static bool AnyAlive(const std::vector<Engine::Ref<T>>& list) {
+        for (const Engine::Ref<T>& unit : list)
+            if (unit) return true;
+        return false;
+    }
+
     std::vector<Engine::Ref<Human>> humans;
     std::vector<Engine::Ref<Zombie>> zombies;
 };

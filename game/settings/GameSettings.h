@@ -5,6 +5,8 @@
 #include "engine/assets/Template.h"
 #include "engine/physics/LayerBitsField.h"
 #include "game/gameplay/Zombie.h"
+#include "game/ui/FloatingObject.h"
+#include "game/ui/IconFly.h"
 #include "game/settings/HumanSettings.h"
 #include "game/settings/ZombieSettings.h"
 #include "game/utilities/StaticScriptableObject.h"
@@ -15,14 +17,20 @@ namespace Orvekin::Settings {
 class GameSettings : public Utilities::StaticScriptableObject<GameSettings> {
 public:
     using Template = Engine::TemplateRef<Engine::Object>;
+    using IconTemplate = Engine::TemplateRef<UI::FloatingObject>;
 
     /// The zombie a human without a zombie template of its own turns into, and the multiplier's copies.
     const Engine::TemplateRef<Gameplay::Zombie>& ZombiePrefab() const { return zombiePrefab; }
-    const Template& FlaskFlyPrefab() const { return flaskFlyPrefab; }
-    const Template& InfectionIcon() const { return infectionIcon; }
-    const Template& ZombieDieIcon() const { return zombieDieIcon; }
-    const Template& SkullIcon() const { return skullIcon; }
-    const Template& MultiplierIcon() const { return multiplierIcon; }
+    /// The flask that flies to the charge counter when an extra shot is collected (optional).
+    const Engine::TemplateRef<UI::IconFly>& FlaskFlyPrefab() const { return flaskFlyPrefab; }
+    /// Shown over every turned human and every multiplier copy.
+    const IconTemplate& InfectionIcon() const { return infectionIcon; }
+    /// Shown where a zombie dies.
+    const IconTemplate& ZombieDieIcon() const { return zombieDieIcon; }
+    /// Shown where a gunner turns (optional).
+    const IconTemplate& SkullIcon() const { return skullIcon; }
+    /// Shown over a multiplier carrier when its bonus fires (optional).
+    const IconTemplate& MultiplierIcon() const { return multiplierIcon; }
     const Template& TutorialPrefab() const { return tutorialPrefab; }
     Engine::LayerBits GroundLayer() const { return groundLayer; }
     Engine::LayerBits HumansLayer() const { return humansLayer; }
@@ -59,11 +67,11 @@ public:
 
 private:
     Engine::TemplateRef<Gameplay::Zombie> zombiePrefab;
-    Template flaskFlyPrefab;
-    Template infectionIcon;
-    Template zombieDieIcon;
-    Template skullIcon;
-    Template multiplierIcon;
+    Engine::TemplateRef<UI::IconFly> flaskFlyPrefab;
+    IconTemplate infectionIcon;
+    IconTemplate zombieDieIcon;
+    IconTemplate skullIcon;
+    IconTemplate multiplierIcon;
     Template tutorialPrefab;
     Engine::LayerBits groundLayer;
     Engine::LayerBits humansLayer;

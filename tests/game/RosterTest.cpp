@@ -1,6 +1,8 @@
 // The units roster: registration order, the win on the last human, and the zombie multiplier.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "game/gameplay/GameState.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "tests/game/RoundFixtures.h"
@@ -64,6 +66,14 @@ TEST_P(MultiplyZombiesTest, EveryZombieGainsMultiplierMinusOneCompanionsWhereItS
     UnitsRoster::Instance()->MultiplyZombies(c.multiplier);
     const auto& after = UnitsRoster::Instance()->Zombies();
     ASSERT_EQ(after.size(), c.after);
+    // One infection icon over each copy, pinned where it stands.
+    auto icons = game.Events("icon");
+    ASSERT_EQ(icons.size(), c.after - before.size());
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const Vec3 p = after[before.size() + i]->GetTransform().Position();
+        EXPECT_EQ(icons[i]["name"], "infection");
+        EXPECT_EQ(icons[i]["position"], (nlohmann::json{p.x, p.y, p.z}));
+    }
     // The originals first, then each one's copies in its order, each copy standing where it stands.
     size_t next = before.size();
     for (const Ref<Zombie>& original : before) {
@@ -91,6 +101,37 @@ TEST(MultiplyZombiesTest, ADeadZombieIsNotCopied) {
     UnitsRoster::Instance()->RemoveZombie(gone);
     UnitsRoster::Instance()->MultiplyZombies(3);
     EXPECT_EQ(ZombieCount(), 3u);
+}
+
+TEST(RosterTest, TheWorldListsEveryUnitWithItsKindAndWhatSetsItApart) {
+    GameHarness game(FixtureGame("AllUnits", 2));
+    game.Step();
+    game.App().GetService<EventLog>().EmitWorld();
+    nlohmann::json world = game.Events("world").back();
+    EXPECT_EQ(world["round"], "InProgress");
+    EXPECT_EQ(world["charges"], 2);
+    EXPECT_EQ(world["flasks"], 0);
+    EXPECT_EQ(world["infection_radius"], 2.5);
+    std::map<std::string, nlohmann::json> byId;
+    for (const auto& u : world["units"]) byId[u["id"]] = u;
+    // Every spawn is listed under the same id, with its kind.
+    auto spawns = game.Events("unit");
+    ASSERT_EQ(spawns.size(), byId.size());
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& e : spawns) {
+        ASSERT_TRUE(byId.count(e["id"])) << e.dump();
+        EXPECT_EQ(byId[e["id"]]["unit"], e["unit"]);
+        byName[e["name"]] = byId[e["id"]];
+    }
+    EXPECT_EQ(byName["Human"], (nlohmann::json{{"id", byName["Human"]["id"]}, {"unit", "human"}, {"immune", false},
+                                               {"position", byName["Human"]["position"]}}));
+    EXPECT_EQ(byName["ImmuneHuman"]["immune"], true);
+    EXPECT_EQ(byName["Boss"]["unit"], "boss");
+    EXPECT_EQ(byName["Boss"]["health"], 3);
+    EXPECT_EQ(byName["ShotCarrier"]["bonus"], "AdditionalShot");
+    EXPECT_EQ(byName["MultiplierCarrier"]["bonus"], "Multiplier");
+    EXPECT_EQ(byName["Zombie"]["unit"], "zombie");
+    EXPECT_FALSE(byName["Zombie"].contains("immune"));
 }
 
 }  // namespace

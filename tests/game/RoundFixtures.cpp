@@ -1,6 +1,8 @@
 // Round test helpers over the real game.
 #include "tests/game/RoundFixtures.h"
 
+#include <stdexcept>
+
 #include "game/gameplay/UnitsRoster.h"
 #include "game/settings/GameSettings.h"
 
@@ -23,6 +25,12 @@ std::vector<Human*> LiveHumans() {
     for (const Engine::Ref<Human>& h : UnitsRoster::Instance()->Humans())
         if (h) out.push_back(h.Get());
     return out;
+}
+
+Human& HumanNamed(const std::string& name) {
+    for (Human* h : LiveHumans())
+        if (h->GetObject().Name() == name) return *h;
+    throw std::runtime_error("no live human " + name);
 }
 
 size_t ZombieCount() { return UnitsRoster::Instance()->Zombies().size(); }

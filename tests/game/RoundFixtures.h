@@ -21,6 +21,8 @@ GameHarness::Options FixtureGame(const std::string& level, int charges = 3);
 
 /// The roster's live humans, in roster order.
 std::vector<Orvekin::Gameplay::Human*> LiveHumans();
+/// The live human of the roster whose object is called `name`; throws when there is none.
+Orvekin::Gameplay::Human& HumanNamed(const std::string& name);
 /// The roster's zombie count.
 size_t ZombieCount();
 /// A zombie of the game-wide template at `position`, as the multiplier makes them.

@@ -18,12 +18,6 @@ using Orvekin::Gameplay::Zombie;
 
 namespace {
 
-Human& Named(const std::string& name) {
-    for (Human* h : LiveHumans())
-        if (h->GetObject().Name() == name) return *h;
-    throw std::runtime_error("no live human " + name);
-}
-
 TEST(TurningTest, AZombieTakesTheHumansPlaceAndTheHumanLeavesAtTheFramesEnd) {
     GameHarness::Options o = FixtureGame("Crowd");
     o.platform = "iphone";  // haptics are on
@@ -43,6 +37,10 @@ TEST(TurningTest, AZombieTakesTheHumansPlaceAndTheHumanLeavesAtTheFramesEnd) {
     size_t haptics = CountEvents(game, "haptic", "pattern", "medium_impact");
     human.TurnToZombie();
     EXPECT_EQ(deaths, 1);
+    auto icons = game.Events("icon");
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]["name"], "infection");
+    EXPECT_EQ(icons[0]["position"], (nlohmann::json{at.x, at.y, at.z}));
     EXPECT_TRUE(human.IsDead());
     EXPECT_FALSE(human.SelfCollider()->IsEnabled());
     EXPECT_EQ(CountEvents(game, "haptic", "pattern", "medium_impact"), haptics + 1);
@@ -68,6 +66,7 @@ TEST(TurningTest, TwoTurnsInOneFrameMakeOneZombieAndOneDeath) {
     EXPECT_EQ(ZombieCount(), 1u);
     EXPECT_EQ(LiveHumans().size(), 11u);
     EXPECT_EQ(CountEvents(game, "unit", "event", "turn"), 1u);
+    EXPECT_EQ(CountEvents(game, "icon", "name", "infection"), 1u);
 }
 
 TEST(TurningTest, TheLastHumansTurnWinsBeforeItsHapticAndDeath) {
@@ -106,8 +105,8 @@ TEST(TurningTest, AHumansOwnZombieTemplateWinsOverTheGameWideOne) {
     o.replacedFiles = kOwnZombie;
     GameHarness game(o);
     game.Step();
-    Named("Own").TurnToZombie();
-    Named("Plain").TurnToZombie();
+    HumanNamed("Own").TurnToZombie();
+    HumanNamed("Plain").TurnToZombie();
     const auto& zombies = UnitsRoster::Instance()->Zombies();
     ASSERT_EQ(zombies.size(), 2u);
     EXPECT_EQ(zombies[0]->GetObject().Name(), "RedZombie");
@@ -131,7 +130,7 @@ TEST_P(BossHealthTest, TurnsOnTheContactThatTakesItsLastPoint) {
          "overrides": {"": {"components": {"Orvekin.Gameplay.Boss": {"health": )" + std::to_string(GetParam().health) + "}}}}}]}";
     GameHarness game(o);
     game.Step();
-    Boss& boss = dynamic_cast<Boss&>(Named("Boss"));
+    Boss& boss = dynamic_cast<Boss&>(HumanNamed("Boss"));
     ASSERT_EQ(boss.Health(), GetParam().health);
     int contacts = 0;
     while (!boss.IsDead() && contacts < 10) {
@@ -151,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Health, BossHealthTest, ::testing::Values(BossCase{3, 3
 TEST(TurningTest, ABurstTurnsABossAtOnceWhateverItsHealth) {
     GameHarness game(FixtureGame("AllUnits"));
     game.Step();
-    Boss& boss = dynamic_cast<Boss&>(Named("Boss"));
+    Boss& boss = dynamic_cast<Boss&>(HumanNamed("Boss"));
     ASSERT_EQ(boss.Health(), 3);
     boss.TurnToZombie();
     EXPECT_TRUE(boss.IsDead());
@@ -161,7 +160,7 @@ TEST(TurningTest, ABurstTurnsABossAtOnceWhateverItsHealth) {
 TEST(TurningTest, AnImmuneHumanTurnsOnAZombiesContact) {
     GameHarness game(FixtureGame("AllUnits"));
     game.Step();
-    Human& immune = Named("ImmuneHuman");
+    Human& immune = HumanNamed("ImmuneHuman");
     ASSERT_TRUE(immune.ImmuneToFlask());
     immune.TurnToZombie();
     EXPECT_TRUE(immune.IsDead());
@@ -189,7 +188,38 @@ TEST_P(RequiredTemplateTest, AnUnsetOneStopsTheGameSceneNamingTheFileAndField) {
     EXPECT_NE(error.message.find("Settings/GameSettings.json: field '" + field + "'"), std::string::npos) << error.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, RequiredTemplateTest, ::testing::Values(RequiredCase{"zombiePrefab"}),
+INSTANTIATE_TEST_SUITE_P(Templates, RequiredTemplateTest, ::testing::Values(RequiredCase{"zombiePrefab"}, RequiredCase{"infectionIcon"},
+                                                                          RequiredCase{"zombieDieIcon"}),
                          [](const auto& info) { return std::string(info.param.field); });
+
+struct StepCase {
+    const char* name;
+    float dt;
+    int framesForTwoSeconds;
+};
+
+class IconLifetimeTest : public ::testing::TestWithParam<StepCase> {};
+
+// Game time, not frames: a step of 1/30 s reaches the icon's two seconds in half the frames.
+TEST_P(IconLifetimeTest, TheInfectionIconEndsAfterTwoSecondsOfGameTime) {
+    GameHarness::Options o = FixtureGame("Crowd");
+    o.dt = GetParam().dt;
+    GameHarness game(o);
+    game.Step();
+    LiveHumans()[0]->TurnToZombie();
+    Object* root = game.App().ActiveScene().Find("MainCanvas/PopUpTexts");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->Children().size(), 1u);
+    const int n = GetParam().framesForTwoSeconds;
+    game.Step(n - 1);
+    EXPECT_EQ(root->Children().size(), 1u) << "gone before two seconds";
+    game.Step(2);
+    EXPECT_EQ(root->Children().size(), 0u) << "still there after two seconds";
+    EXPECT_NEAR(game.App().Clock().time, (n + 2) * static_cast<double>(GetParam().dt), 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, IconLifetimeTest,
+                         ::testing::Values(StepCase{"Sixtieth", 1.0f / 60.0f, 120}, StepCase{"Thirtieth", 1.0f / 30.0f, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -356,4 +356,78 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunnerWatchdogTest,
                          ::testing::Values(WatchdogRun{"SlowDevice", "0.05", 1}, WatchdogRun{"DefaultStep", nullptr, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a round on a fixture level
+
+const char* kCrowdCatalogue = R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Crowd","charges":3}]')";
+
+std::vector<nlohmann::json> EventsOf(const fs::path& file) {
+    std::vector<nlohmann::json> out;
+    for (const std::string& line : Lines(Slurp(file))) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+TEST(RunnerRoundTest, ACrowdRoundStartsWithItsSpawnsAndChargesAndTheWorldListsTheSameUnits) {
+    TestSupport::TempResources dir;
+    fs::path events = dir.Root() / "e.jsonl";
+    RunResult r = RunOrvekin(std::string("--headless --frames 30 --observe 10 --set ") + kCrowdCatalogue + " --events " +
+                                 Quote(events.string()) + " --save-dir " + Quote((dir.Root() / "save").string()),
+                             dir.Root());
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::string> order;
+    std::vector<std::string> spawned;
+    nlohmann::json world;
+    for (const nlohmann::json& e : EventsOf(events)) {
+        const std::string kind = e["kind"];
+        if (kind == "level_load") {
+            EXPECT_EQ(e["frame"], 0);
+            order.push_back(kind);
+        } else if (kind == "round" || kind == "charges") {
+            order.push_back(kind + ":" + (kind == "round" ? e["state"].get<std::string>() : e["count"].dump()));
+        } else if (kind == "unit" && e["event"] == "spawn") {
+            if (order.empty() || order.back() != "spawns") order.push_back("spawns");
+            spawned.push_back(e["id"]);
+        } else if (kind == "world" && world.is_null()) {
+            world = e;
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"level_load", "round:InProgress", "spawns", "charges:3"}));
+    EXPECT_EQ(spawned.size(), 12u);
+    ASSERT_FALSE(world.is_null());
+    EXPECT_EQ(world["level"], 0);
+    EXPECT_EQ(world["shown_level"], 1);
+    std::vector<std::string> listed;
+    for (const auto& u : world["units"]) listed.push_back(u["id"]);
+    EXPECT_EQ(listed, spawned);
+}
+
+TEST(RunnerRoundTest, TwoRunsGiveTheSameUnitIds) {
+    TestSupport::TempResources dir;
+    std::vector<nlohmann::json> units[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::path events = dir.Root() / ("e" + std::to_string(i) + ".jsonl");
+        RunResult r = RunOrvekin(std::string("--headless --frames 20 --observe 20 --seed 3 --set ") +
+                                     R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/AllUnits","charges":3}]')" +
+                                     " --events " + Quote(events.string()) + " --save-dir " +
+                                     Quote((dir.Root() / ("save" + std::to_string(i))).string()),
+                                 dir.Root());
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        for (const nlohmann::json& e : EventsOf(events))
+            if (e["kind"] == "unit" || e["kind"] == "world") units[i].push_back(e);
+    }
+    ASSERT_FALSE(units[0].empty());
+    EXPECT_EQ(units[0], units[1]);
+}
+
+TEST(RunnerRoundTest, AnUnsetInfectionIconStopsTheRunWithOneLineNamingTheFileAndField) {
+    TestSupport::TempResources dir;
+    RunResult r = RunOrvekin(std::string("--headless --frames 30 --set ") + kCrowdCatalogue +
+                                 " --set Settings/GameSettings:infectionIcon=null --save-dir " + Quote((dir.Root() / "save").string()),
+                             dir.Root());
+    EXPECT_EQ(r.exitCode, 3);
+    std::vector<std::string> lines = LinesBesidesWarnings(r.stderrText);
+    ASSERT_EQ(lines.size(), 1u) << r.stderrText;
+    EXPECT_NE(lines[0].find("Settings/GameSettings.json"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("field 'infectionIcon'"), std::string::npos) << lines[0];
+}
+
 }  // namespace
