@@ -11,6 +11,7 @@
 #include "game/gameplay/Flask.h"
 #include "game/gameplay/GameState.h"
 #include "game/gameplay/Human.h"
+#include "game/gameplay/HumanBehaviour.h"
 #include "game/gameplay/HumanBonus.h"
 #include "game/gameplay/HumanHighlight.h"
 #include "game/gameplay/Level.h"
@@ -110,6 +111,7 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::Human>("Orvekin.Gameplay.Human");
     RegisterComponent<Gameplay::Boss>("Orvekin.Gameplay.Boss");
     RegisterComponent<Gameplay::HumanBonus>("Orvekin.Gameplay.HumanBonus");
+    RegisterComponent<Gameplay::HumanBehaviour>("Orvekin.Gameplay.HumanBehaviour");
     RegisterComponent<Misc::LevelVisual>("Orvekin.Misc.LevelVisual");
     RegisterComponent<UI::UIProvider>("Orvekin.UI.UIProvider");
     RegisterComponent<UI::FloatingObject>("Orvekin.UI.FloatingObject");

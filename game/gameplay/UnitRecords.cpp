@@ -7,6 +7,7 @@
 #include "engine/events/EventLog.h"
 #include "game/gameplay/Boss.h"
 #include "game/gameplay/Human.h"
+#include "game/gameplay/HumanBehaviour.h"
 #include "game/gameplay/HumanBonus.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/gameplay/Zombie.h"
@@ -54,6 +55,8 @@ nlohmann::json UnitSnapshots(const UnitsRoster& roster) {
         if (!human) continue;
         nlohmann::json u = Basics(*human);
         u["immune"] = human->ImmuneToFlask();
+        const HumanBehaviour* behaviour = human->GetComponent<HumanBehaviour>();
+        u["fleeing"] = behaviour && behaviour->IsFleeing();
         if (const auto* boss = dynamic_cast<const Boss*>(human)) u["health"] = boss->Health();
         if (const HumanBonus* bonus = human->GetComponent<HumanBonus>(); bonus && bonus->HasBonus()) u["bonus"] = Engine::EnumName(bonus->BonusType());
         units.push_back(std::move(u));

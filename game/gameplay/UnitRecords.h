@@ -20,7 +20,7 @@ const char* UnitKind(const Engine::Component& unit);
 /// Emits a `unit` event: `event`, `unit`, `id`, `name`, `position`, then `extra`'s fields.
 void EmitUnitEvent(const char* event, const Engine::Component& unit, const nlohmann::json& extra = nlohmann::json::object());
 /// The roster's units for a world snapshot, humans first: `id`, `unit`, `position`; humans add
-/// `immune`, bosses `health`, bonus carriers `bonus`.
+/// `immune` and `fleeing`, bosses `health`, bonus carriers `bonus`.
 nlohmann::json UnitSnapshots(const UnitsRoster& roster);
 
 }  // namespace Orvekin::Gameplay

@@ -1,6 +1,7 @@
 // HumanSettings: movement and alertness of humans, a record inside GameSettings.
 #pragma once
 
+#include "engine/assets/DataRanges.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/math/Vec.h"
 
@@ -18,17 +19,22 @@ public:
     float MaxRotateSpeed() const { return maxRotateSpeed; }
     float Acceleration() const { return acceleration; }
 
+    /// Values outside what an agent can take (speeds up to 1000 m/s, turns up to 100,000 °/s,
+    /// accelerations up to 10,000 m/s², pauses up to an hour, the shortest pause first) are data
+    /// errors naming the field.
     static void Describe(Engine::TypeBuilder<HumanSettings>& t) {
-        t.Field("wanderingRange", &HumanSettings::wanderingRange)
-            .Field("wanderingSpeed", &HumanSettings::wanderingSpeed)
-            .Field("wanderingCooldown", &HumanSettings::wanderingCooldown)
-            .Field("zombieDetectRange", &HumanSettings::zombieDetectRange)
-            .Field("fleeSpeed", &HumanSettings::fleeSpeed)
-            .Field("maxRotateSpeed", &HumanSettings::maxRotateSpeed)
-            .Field("acceleration", &HumanSettings::acceleration);
+        t.Field("wanderingRange", &HumanSettings::wanderingRange, Engine::kCoordinateRange)
+            .Field("wanderingSpeed", &HumanSettings::wanderingSpeed, Engine::FieldRange{0, 1000})
+            .Reader("wanderingCooldown", ReadCooldown)
+            .Field("zombieDetectRange", &HumanSettings::zombieDetectRange, Engine::kSizeRange)
+            .Field("fleeSpeed", &HumanSettings::fleeSpeed, Engine::FieldRange{0, 1000})
+            .Field("maxRotateSpeed", &HumanSettings::maxRotateSpeed, Engine::FieldRange{0, 100000})
+            .Field("acceleration", &HumanSettings::acceleration, Engine::FieldRange{0, 10000});
     }
 
 private:
+    static void ReadCooldown(HumanSettings& settings, const nlohmann::json& j, Engine::LoadContext& ctx);
+
     float wanderingRange = 0;
     float wanderingSpeed = 0;
     Engine::Vec2 wanderingCooldown;
