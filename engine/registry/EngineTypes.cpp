@@ -218,8 +218,14 @@ void RegisterNavigation() {
         .Field("cellHeight", &NavSettings::cellHeight)
         .Field("tileSize", &NavSettings::tileSize)
         .Field("maxAgents", &NavSettings::maxAgents)
+        .Field("maxAgentRadius", &NavSettings::maxAgentRadius)
+        .Field("maxObstacles", &NavSettings::maxObstacles)
         .Field("avoidanceQuality", &NavSettings::avoidanceQuality)
-        .Field("separationWeight", &NavSettings::separationWeight);
+        .Field("separationWeight", &NavSettings::separationWeight)
+        .Field("maxNeighbours", &NavSettings::maxNeighbours)
+        .Field("collisionQueryRadii", &NavSettings::collisionQueryRadii)
+        .Field("arriveDistance", &NavSettings::arriveDistance)
+        .Field("destinationSearch", &NavSettings::destinationSearch);
     RegisterSceneSection("navigation", [](App& app, const nlohmann::json& j, const std::string& file) {
         NavSettings settings;
         LoadContext ctx(app);
