@@ -1,6 +1,7 @@
 // LevelConfig: one entry of the level catalogue — template, flask charges and fog.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "engine/assets/Template.h"
@@ -26,7 +27,8 @@ public:
     static void Describe(Engine::TypeBuilder<LevelConfig>& t) {
         t.Field("prefab", &LevelConfig::prefab)
             .Field("description", &LevelConfig::description)
-            .Field("charges", &LevelConfig::charges)
+            // A negative count could never reach the 0 that lets a round be lost.
+            .Field("charges", &LevelConfig::charges, Engine::FieldRange{0, std::numeric_limits<int>::max()})
             .Field("fogColor", &LevelConfig::fogColor)
             .Field("fogStart", &LevelConfig::fogStart)
             .Field("fogEnd", &LevelConfig::fogEnd);

@@ -227,4 +227,28 @@ TEST(LossCheckTest, TheLastZombieLeavingAfterTheWinChangesNothing) {
     EXPECT_TRUE(game.HookErrors().empty());
 }
 
+TEST(ChargesTest, TheLevelsChargesAreAnnouncedInTheFirstFrameAndEveryChangeAfter) {
+    GameHarness game(FixtureGame("Crowd", 2));
+    std::vector<int> seen;
+    PlayerAim::Instance()->OnChargesChange.Subscribe([&](int count) { seen.push_back(count); });
+    game.Step();
+    PlayerAim::Instance()->GetAdditionalCharge();
+    EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+    EXPECT_EQ(PlayerAim::Instance()->Charges(), 3);
+    auto events = game.Events("charges");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["count"], 2);
+    EXPECT_EQ(events[1]["count"], 3);
+}
+
+TEST(ChargesTest, ANegativeCountInTheCatalogueIsADataErrorNamingTheField) {
+    try {
+        GameHarness game(FixtureGame("Crowd", -1));
+        ADD_FAILURE() << "a negative charge count was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        EXPECT_NE(std::string(e.what()).find("charges"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
