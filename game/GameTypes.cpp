@@ -11,6 +11,7 @@
 #include "game/gameplay/Flask.h"
 #include "game/gameplay/GameState.h"
 #include "game/gameplay/Human.h"
+#include "game/gameplay/HumanAnimator.h"
 #include "game/gameplay/HumanBehaviour.h"
 #include "game/gameplay/HumanBonus.h"
 #include "game/gameplay/HumanHighlight.h"
@@ -108,6 +109,7 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::Zombie>("Orvekin.Gameplay.Zombie");
     RegisterComponent<Gameplay::UnitAnimator>("Orvekin.Gameplay.UnitAnimator");  // before the animators built on it
     RegisterComponent<Gameplay::ZombieAnimator>("Orvekin.Gameplay.ZombieAnimator");
+    RegisterComponent<Gameplay::HumanAnimator>("Orvekin.Gameplay.HumanAnimator");
     RegisterComponent<Gameplay::Human>("Orvekin.Gameplay.Human");
     RegisterComponent<Gameplay::Boss>("Orvekin.Gameplay.Boss");
     RegisterComponent<Gameplay::HumanBonus>("Orvekin.Gameplay.HumanBonus");
