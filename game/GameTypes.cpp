@@ -1,7 +1,10 @@
 // Type names the designers' files use, and the world-snapshot fields of the game.
 #include "game/GameTypes.h"
 
+#include "engine/core/Time.h"
 #include "engine/events/EventLog.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/HandlerRegistry.h"
 #include "game/enums/BonusType.h"
 #include "game/enums/RoundState.h"
 #include "game/enums/SaveKey.h"
@@ -18,6 +21,8 @@
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
 #include "game/gameplay/PlayerAim.h"
+#include "game/gameplay/TimeManager.h"
+#include "game/gameplay/Tutorial.h"
 #include "game/gameplay/UnitAnimator.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
@@ -40,6 +45,7 @@
 #include "game/ui/LevelNumberViewer.h"
 #include "game/ui/PopUpText.h"
 #include "game/ui/PopUpTexts.h"
+#include "game/ui/TimeButton.h"
 #include "game/ui/TransformFollowedLabel.h"
 #include "game/ui/UIProvider.h"
 #include "game/ui/ZombieLifespanLabel.h"
@@ -126,6 +132,18 @@ void RegisterComponents() {
     RegisterComponent<UI::PopUpTexts>("Orvekin.UI.PopUpTexts");
     RegisterComponent<UI::ZombieLifespanLabel>("Orvekin.UI.ZombieLifespanLabel");
     RegisterComponent<Gameplay::HumanHighlight>("Orvekin.Gameplay.HumanHighlight");
+    RegisterComponent<Gameplay::TimeManager>("Orvekin.Gameplay.TimeManager");
+    RegisterComponent<Gameplay::Tutorial>("Orvekin.Gameplay.Tutorial");
+    RegisterComponent<UI::TimeButton>("Orvekin.UI.TimeButton");
+    RegisterHandler<UI::TimeButton>("Click", &UI::TimeButton::Click);
+}
+
+/// The tutorial overlay, which lives on a canvas at the scene's root; nullptr when none is placed.
+const Gameplay::Tutorial* FindTutorial(App& app) {
+    for (const Object* root : app.ActiveScene().Roots())
+        if (root->GetComponent<Canvas>())
+            if (const auto* tutorial = root->GetComponentInChildren<Gameplay::Tutorial>(true)) return tutorial;
+    return nullptr;
 }
 
 }  // namespace
@@ -151,6 +169,8 @@ void InstallGame(App& app) {
             world["flasks"] = aim->ProjectilesInAir();
         }
         if (Gameplay::UnitsRoster* roster = Gameplay::UnitsRoster::Instance()) world["units"] = Gameplay::UnitSnapshots(*roster);
+        world["timescale"] = Time::Scale();
+        if (const Gameplay::Tutorial* tutorial = FindTutorial(*App::Current())) world["tutorial_opacity"] = tutorial->Opacity();
     });
     app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
 }

@@ -339,6 +339,53 @@ Picture Plain(std::string name, int w, int h, float radius) {
     return Picture{std::move(name), w, h, body, {Fill{body, Hex(0xffffff), Hex(0xffffff)}}, 0, {}, 0, 0};
 }
 
+// ---------------------------------------------------------------- speed button and tutorial
+
+/// A pointing hand, finger up, in a sleeve: the tutorial's finger press. The fingertip sits at
+/// (62, 12) of its 168 × 216 picture, where the tutorial template puts its pivot.
+Picture Hand() {
+    Sdf finger = [](float x, float y) { return SegmentDistance(x, y, 62, 30, 62, 112, 18); };
+    Sdf curled = [](float x, float y) {  // middle, ring and little finger folded over the palm
+        return std::min({SegmentDistance(x, y, 94, 100, 94, 118, 16), SegmentDistance(x, y, 122, 108, 122, 124, 14),
+                         SegmentDistance(x, y, 144, 118, 144, 130, 11)});
+    };
+    Sdf palm = [](float x, float y) { return RoundedBoxDistance(x - 96, y - 142, 52, 36, 24); };
+    Sdf thumb = [](float x, float y) { return SegmentDistance(x, y, 56, 156, 30, 126, 15); };
+    Sdf sleeve = [](float x, float y) { return RoundedBoxDistance(x - 100, y - 188, 40, 14, 5); };
+    Sdf body = [=](float x, float y) { return std::min({finger(x, y), curled(x, y), palm(x, y), thumb(x, y), sleeve(x, y)}); };
+    Sdf creases = [](float x, float y) {
+        return std::min({SegmentDistance(x, y, 80, 104, 80, 122, 2.2f), SegmentDistance(x, y, 108, 110, 108, 126, 2.2f),
+                         SegmentDistance(x, y, 134, 118, 134, 130, 2.2f), SegmentDistance(x, y, 54, 24, 70, 24, 2.0f)});
+    };
+    Picture hand = IconPicture("hand", 168, body,
+                               {{body, Hex(0xffe6c9), Hex(0xf2b17f)}, {creases, Hex(0xc9825a), Hex(0xc9825a)}, {sleeve, Hex(0x5fb8ff), Hex(0x2b6fd6)}},
+                               Hex(0x3b2413));
+    hand.height = 216;
+    return hand;
+}
+
+/// The ripple under the pressing finger: a plain white ring, tinted and faded in the scene.
+Picture TapRing() {
+    Sdf ring = [](float x, float y) { return std::abs(CircleDistance(x, y, 64, 64, 52)) - 7; };
+    return Picture{"tap_ring", kIcon, kIcon, ring, {Fill{ring, Hex(0xffffff), Hex(0xffffff)}}, 0, {}, 0, 0};
+}
+
+/// A right-pointing triangle of the play symbols, its left edge at `left`, `width` wide.
+float PlayTriangle(float x, float y, float left, float width) {
+    return PolygonDistance(x, y, {{left, 30}, {left + width, 64}, {left, 98}}) - 4;  // rounded by 4
+}
+
+/// The speed button's looks: one triangle for normal speed, two for the burst.
+Picture SpeedNormal() {
+    Sdf body = [](float x, float y) { return PlayTriangle(x, y, 42, 52); };
+    return IconPicture("speed_normal", kIcon, body, {{body, Hex(0xffffff), Hex(0xd9e4f2)}}, Hex(0x14203a));
+}
+
+Picture SpeedFast() {
+    Sdf body = [](float x, float y) { return std::min(PlayTriangle(x, y, 22, 44), PlayTriangle(x, y, 64, 44)); };
+    return IconPicture("speed_fast", kIcon, body, {{body, Hex(0xffffff), Hex(0xd9e4f2)}}, Hex(0x14203a));
+}
+
 // ---------------------------------------------------------------- painting and packing
 
 /// Premultiplied colour.
@@ -408,6 +455,11 @@ std::string WriteHudSheet(const std::filesystem::path& dir, const std::string& n
         TextPicture(font, "miss_1", {U"OOPS!"}, 120, kSlant, kMissLook),
         TextPicture(font, "miss_2", {U"MISSED!"}, 120, kSlant, kMissLook),
         TextPicture(font, "area_infected", {U"AREA", U"INFECTED!"}, 150, 0, kBannerLook),
+        // Added after the HUD's own pictures, so their places on the sheet stay where they were.
+        Hand(),
+        TapRing(),
+        SpeedNormal(),
+        SpeedFast(),
     };
     constexpr int kSheetWidth = 1024, kGap = 4;
     int height = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Template.h"
 #include "engine/physics/LayerBitsField.h"
+#include "game/gameplay/Tutorial.h"
 #include "game/gameplay/Zombie.h"
 #include "game/ui/FloatingObject.h"
 #include "game/ui/IconFly.h"
@@ -31,7 +32,8 @@ public:
     const IconTemplate& SkullIcon() const { return skullIcon; }
     /// Shown over a multiplier carrier when its bonus fires (optional).
     const IconTemplate& MultiplierIcon() const { return multiplierIcon; }
-    const Template& TutorialPrefab() const { return tutorialPrefab; }
+    /// The first level's hint overlay, placed on the main canvas until the tutorial is completed.
+    const Engine::TemplateRef<Gameplay::Tutorial>& TutorialPrefab() const { return tutorialPrefab; }
     Engine::LayerBits GroundLayer() const { return groundLayer; }
     Engine::LayerBits HumansLayer() const { return humansLayer; }
     Engine::LayerBits ZombiesLayer() const { return zombiesLayer; }
@@ -72,7 +74,7 @@ private:
     IconTemplate zombieDieIcon;
     IconTemplate skullIcon;
     IconTemplate multiplierIcon;
-    Template tutorialPrefab;
+    Engine::TemplateRef<Gameplay::Tutorial> tutorialPrefab;
     Engine::LayerBits groundLayer;
     Engine::LayerBits humansLayer;
     Engine::LayerBits zombiesLayer;

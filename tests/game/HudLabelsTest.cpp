@@ -250,6 +250,7 @@ TEST(ZombieLifespanLabelTest, SetsTheFillAndPopsOutAtTheRoundsEnd) {
 TEST(ZombieLifespanLabelTest, ABarItsZombiesDeathHidIsNotHiddenAgainByTheRoundsEnd) {
     GameHarness game(TestSupport::FixtureGame("Crowd", 3));
     game.Step();
+    const size_t sceneListeners = GameState::Instance()->OnRoundComplete.Count();  // the pop-up maker, the tutorial, the speed button
     ZombieLifespanLabel& gone = MakeBar();
     ZombieLifespanLabel& dying = MakeBar();
     Ref<Object> goneRef(&gone.GetObject()), dyingRef(&dying.GetObject());
@@ -267,7 +268,7 @@ TEST(ZombieLifespanLabelTest, ABarItsZombiesDeathHidIsNotHiddenAgainByTheRoundsE
     EXPECT_EQ(late.GetTransform().LocalScale(), midway) << "the pop-out was not restarted";
     game.Step(25);
     EXPECT_FALSE(lateRef);
-    EXPECT_EQ(GameState::Instance()->OnRoundComplete.Count(), 1u) << "only the pop-up maker still listens";
+    EXPECT_EQ(GameState::Instance()->OnRoundComplete.Count(), sceneListeners) << "only the scene's own listeners are left";
     EXPECT_TRUE(game.HookErrors().empty());
 }
 

@@ -18,10 +18,6 @@ using TestSupport::GameHarness;
 
 namespace {
 
-// A tutorial template the loader can place (the real one arrives with the tutorial itself).
-const std::map<std::string, std::string> kWithTutorial = {
-    {"templates/TestTutorial.json", R"({"name": "Tutorial", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]}})"}};
-
 GameHarness::Options AtLevel(const TestSupport::TempResources& save) { return {.saveDir = save.Root()}; }
 
 void StoreLevel(const TestSupport::TempResources& save, int level, bool tutorialDone = false) {
@@ -77,16 +73,7 @@ class TutorialPlacementTest : public ::testing::TestWithParam<TutorialCase> {};
 TEST_P(TutorialPlacementTest, OnlyLevelZeroUntilCompleted) {
     TestSupport::TempResources save;
     StoreLevel(save, GetParam().level, GetParam().completed);
-    auto files = kWithTutorial;
-    files["Settings/GameSettings.json"] = "";  // filled below from the real file
-    GameHarness::Options o = AtLevel(save);
-    o.replacedFiles = kWithTutorial;
-    o.replacedFiles["Settings/GameSettings.json"] = [] {
-        nlohmann::json j = nlohmann::json::parse(std::ifstream(TestSupport::SourceResources() / "Settings/GameSettings.json"));
-        j["tutorialPrefab"] = "templates/TestTutorial";
-        return j.dump();
-    }();
-    GameHarness game(o);
+    GameHarness game(AtLevel(save));  // the shipped settings place templates/Tutorial
     game.Step();
     Object* canvas = game.App().ActiveScene().Find("MainCanvas");
     ASSERT_NE(canvas, nullptr);

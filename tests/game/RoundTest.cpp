@@ -59,8 +59,10 @@ TEST(RoundTest, WinRunsSubscribersThenSaveThenAnalyticsThenStoresTheNextLevelWit
     size_t from = game.App().GetService<EventLog>().Events().size();
     GameState::Instance()->Win();
     // The scene's own subscriber, the pop-up maker, shows the win's banner first.
-    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "popup", "subscriber", "save:Analytics_LevelsAttempts",
-                                                                "analytics:level_complete", "save:Progression_Level"}));
+    // The pop-up maker and the tutorial (level number 0 of a fresh install) subscribed first.
+    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "popup", "save:Progression_Tutorial", "subscriber",
+                                                                "save:Analytics_LevelsAttempts", "analytics:level_complete",
+                                                                "save:Progression_Level"}));
     EXPECT_EQ(StoredLevel(), 1);
     game.Step(3);
     EXPECT_EQ(game.Events("scene_load").size(), 1u);  // the scene stays until the player moves on
