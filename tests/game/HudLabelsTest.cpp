@@ -372,4 +372,20 @@ TEST(HudTemplatesTest, DestroyedMidAnimationTheyLeaveNothingBehind) {
     EXPECT_TRUE(game.HookErrors().empty());
 }
 
+TEST(HudTemplatesTest, APopUpEndedByDestroyDelayMidAnimationLeavesNothingBehind) {
+    GameHarness game({});
+    const nlohmann::json shortLived = R"({"name": "ShortLived", "rect": {}, "components": [
+        {"type": "Orvekin.UI.PopUpText", "image": "#picture", "sprites": ["sprites/hud/Hud#miss_0"]},
+        {"type": "Orvekin.Utilities.DestroyDelay", "delay": 0.2},
+        {"type": "Engine.TweenPlayer", "sequence": [{"target": "Picture", "property": "LocalPosition", "to": [0, 100, 0], "duration": 1}]}],
+        "children": [{"name": "Picture", "id": "picture", "rect": {}, "components": [{"type": "Engine.UiImage", "raycastTarget": false}]}]})"_json;
+    Object& popUp = Instantiate(Template("tests/ShortLived", shortLived), &PopUpRoot());
+    Ref<Object> alive(&popUp);
+    popUp.GetComponent<PopUpText>()->Show({0, 0, 0});
+    game.Step(20);
+    EXPECT_FALSE(alive) << "its delay ended it while its tween still ran";
+    game.Step(60);
+    EXPECT_TRUE(game.HookErrors().empty());
+}
+
 }  // namespace
