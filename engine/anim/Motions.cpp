@@ -53,8 +53,12 @@ HumanoidPose Idle(float p) {
     b[P::LegLeft].rotation = Roll(1.5f * shift);  // feet stay planted while the weight shifts
     b[P::LegRight].rotation = Roll(1.5f * shift);
     b[P::Torso].offset = {0, 0.004f * (breath + 1), 0};
-    b[P::Torso].rotation = Pitch(1.2f * breath) * Roll(2.0f * shift);
-    b[P::Head].rotation = Yaw(8 * Wave(p, 1, 0.25f)) * Pitch(-1.2f * breath);
+    // A slow look to one side and the other, lingering at each; the shoulders follow a little,
+    // so the turn shows from above too.
+    float look = Wave(p, 1, 0.25f);
+    float lookYaw = 30 * std::copysign(std::pow(std::fabs(look), 0.6f), look);
+    b[P::Torso].rotation = Pitch(1.2f * breath) * Roll(2.0f * shift) * Yaw(0.25f * lookYaw);
+    b[P::Head].rotation = Yaw(0.75f * lookYaw) * Pitch(-1.2f * breath);
     b[P::ArmLeft].rotation = Limb(kLeft, 2 + 1.5f * breath, 5 + 1.5f * breath);
     b[P::ArmRight].rotation = Limb(kRight, 2 + 1.5f * breath, 5 + 1.5f * breath);
     return b.Flat();
@@ -81,7 +85,9 @@ HumanoidPose Locomotion(const Gait& g, float p) {
 }
 
 HumanoidPose Walk(float p) { return Locomotion({25, 0, 22, 3, 6, 4, 5, 9, 0.022f, 0.022f}, p); }
-HumanoidPose Run(float p) { return Locomotion({40, 8, 50, 20, 10, 12, 7, 14, 0.04f, 0.045f}, p); }
+// A run leans well into its stride and pumps its arms, so it reads as a run from a high camera
+// even when the runner heads straight towards or away from it.
+HumanoidPose Run(float p) { return Locomotion({44, 8, 58, 22, 10, 18, 7, 14, 0.045f, 0.05f}, p); }
 
 HumanoidPose ZombieRun(float p) {
     Body b;
