@@ -450,6 +450,7 @@ void App::DestroyTree(Object& root) {
     for (Object* o : order) {
         o->destroying_ = true;
         o->tearingDown_ = true;
+        ++o->componentsVersion_;
         for (auto& c : o->components_) {
             c->destroying_ = true;
             components.emplace_back(c.get());
@@ -480,6 +481,7 @@ void App::DestroyComponentNow(Component& c) {
     if (c.destroying_) return;
     HookScope scope(*this);
     c.destroying_ = true;
+    ++c.object_->componentsVersion_;
     Ref<Component> ref(&c);
     routines_.StopAll(c);
     if (c.enabledHooked_) {

@@ -145,6 +145,7 @@ Component& Object::Attach(std::unique_ptr<Component> c, uint8_t hookBits, std::s
     ref.objectActive_ = activeInHierarchy_;
     if (ref.typeName_.empty()) ref.typeName_ = typeName;
     components_.push_back(std::move(c));
+    ++componentsVersion_;
     if (App* app = App::Current()) app->ComponentAttached(ref);
     return ref;
 }
@@ -160,6 +161,7 @@ void Object::ReplaceTransform(std::unique_ptr<Transform> t, std::string_view typ
     t->objectActive_ = activeInHierarchy_;
     transform_ = t.get();
     components_[0] = std::move(t);
+    ++componentsVersion_;
 }
 
 }  // namespace Engine

@@ -114,6 +114,10 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    /// Grows each time a component joins this object or its destruction starts (from then on it no
+    /// longer counts among the object's components), so what was found on the object — the
+    /// renderer's outline passes keep their hull renderers — is looked up again only after a change.
+    uint32_t ComponentsVersion() const { return componentsVersion_; }
 
     /// True once destruction of this object has been requested.
     bool IsDestroying() const { return destroying_; }
@@ -153,6 +157,7 @@ private:
     bool destroying_ = false;
     bool tearingDown_ = false;
     int layer_ = 0;
+    uint32_t componentsVersion_ = 0;
     Scene* scene_ = nullptr;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

@@ -3,10 +3,15 @@
 // SetEnabled; a disabled outline costs nothing.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/math/Rgba.h"
 
 namespace Engine {
+
+class MeshRenderer;
 
 /// An outline effect.
 class Outline : public Component {
@@ -16,6 +21,15 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class Renderer;
+    // What the renderer found on the object when its components were at version `foundVersion_`
+    // (0: not looked yet; an object carrying this outline is at 1 or more): the rim layer and the
+    // mesh renderers the hull is made of, so frames do not search the components again.
+    uint32_t foundVersion_ = 0;
+    int layer_ = 0;
+    std::vector<MeshRenderer*> hullRenderers_;
 };
 
 }  // namespace Engine

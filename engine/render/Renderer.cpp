@@ -288,26 +288,35 @@ void Renderer::CollectMeshes(const Frustum& frustum) {
         if (r->IsActiveAndEnabled()) AddRendererInstances(*r, frustum, false, {}, 0);
 }
 
-int Renderer::OutlineLayer(const Outline& outline) {
+void Renderer::FindOutlineParts(Outline& outline) {
+    const Object& object = outline.GetObject();
+    if (outline.foundVersion_ == object.ComponentsVersion()) return;
+    outline.foundVersion_ = object.ComponentsVersion();
+    outline.hullRenderers_.clear();
     int earlier = 0;
-    for (const auto& c : outline.GetObject().Components()) {
-        if (c.get() == &outline) break;
-        if (dynamic_cast<const Outline*>(c.get()) && !c->destroying_) ++earlier;
+    bool before = true;
+    for (const auto& c : object.Components()) {
+        if (c.get() == &outline) before = false;
+        if (c->destroying_) continue;
+        if (before && dynamic_cast<const Outline*>(c.get())) ++earlier;
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) outline.hullRenderers_.push_back(r);
     }
-    return std::min(earlier, kOutlineLayers - 1);
+    outline.layer_ = std::min(earlier, kOutlineLayers - 1);
 }
 
 void Renderer::SubmitOutlines(const Frustum& frustum) {
     // An object's outlines are layered in component order, each later one over the earlier ones
     // where their rims overlap: a layer's hulls go in one pass per mesh, top layer first (the device
     // keeps lower rims off higher ones). Disabled outlines keep their place, so switching a
-    // highlight on never reorders the others.
+    // highlight on never reorders the others. What each outline needs from its object is looked up
+    // once and again only after the object's components change.
     layeredOutlines_.clear();
     int top = -1;
     for (Outline* o : outlines_) {
         if (!o->IsActiveAndEnabled() || o->width <= 0) continue;
-        layeredOutlines_.push_back({o, OutlineLayer(*o)});
-        top = std::max(top, layeredOutlines_.back().second);
+        FindOutlineParts(*o);
+        layeredOutlines_.push_back({o, o->layer_});
+        top = std::max(top, o->layer_);
     }
     for (int layer = top; layer >= 0; --layer) {
         ClearMeshBatches();
@@ -315,9 +324,8 @@ void Renderer::SubmitOutlines(const Frustum& frustum) {
         for (const auto& [o, l] : layeredOutlines_) {
             if (l != layer) continue;
             any = true;
-            for (const auto& c : o->GetObject().Components())
-                if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && !c->destroying_ && r->IsActiveAndEnabled())
-                    AddRendererInstances(*r, frustum, true, o->color, o->width);
+            for (MeshRenderer* r : o->hullRenderers_)
+                if (r->IsActiveAndEnabled()) AddRendererInstances(*r, frustum, true, o->color, o->width);
         }
         if (!any) continue;
         device_->SetOutlineLayer(layer);

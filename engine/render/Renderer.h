@@ -134,8 +134,9 @@ private:
     static size_t HumanoidPartSlot(MeshKind primitive, HumanoidDetail detail);
     FrameUniforms BuildUniforms(const Camera& camera) const;
     void CollectMeshes(const Frustum& frustum);
-    /// Where an outline's rim goes among its object's: how many outlines come before it, capped.
-    static int OutlineLayer(const Outline& outline);
+    /// Brings an outline's layer (how many outlines come before it on its object, capped) and hull
+    /// renderers up to date with its object's components.
+    static void FindOutlineParts(Outline& outline);
     void SubmitOutlines(const Frustum& frustum);
     const Placement& Place(MeshRenderer& r, const Frustum& frustum);
     void AddRendererInstances(MeshRenderer& r, const Frustum& frustum, bool hull, const Rgba& hullColor, float hullWidth);

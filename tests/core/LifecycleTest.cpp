@@ -211,6 +211,24 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     EXPECT_THROW(app.Destroy(o.GetTransform()), Error);
 }
 
+TEST_F(LifecycleTest, ComponentsVersionGrowsWhenTheComponentsChangeAndOnlyThen) {
+    Object& o = app.CreateObject("O");
+    uint32_t v = o.ComponentsVersion();
+    auto& r = Recorder(o, "R");
+    EXPECT_GT(o.ComponentsVersion(), v) << "a component joined";
+    v = o.ComponentsVersion();
+    r.SetEnabled(false);
+    r.SetEnabled(true);
+    o.SetActive(false);
+    o.SetActive(true);
+    app.Step(kDt, kDt);
+    EXPECT_EQ(o.ComponentsVersion(), v) << "switching and frames change nothing";
+    app.Destroy(r);
+    EXPECT_EQ(o.ComponentsVersion(), v) << "a requested destruction has not started";
+    app.Step(kDt, kDt);
+    EXPECT_GT(o.ComponentsVersion(), v) << "the component is gone";
+}
+
 TEST_F(LifecycleTest, DelayedDestroyCountsScaledTimeEvenWhileInactive) {
     Object& o = app.CreateObject("O");
     Ref<Object> ref(&o);

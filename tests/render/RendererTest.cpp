@@ -166,6 +166,49 @@ TEST_F(RendererTest, ABodysOutlinesDrawInLayersLaterOnesFirstEachLayerBatched) {
     EXPECT_EQ(passes[0].instances, 20 * kHumanoidPartCount);
 }
 
+// The outline passes keep what they found on a body between frames; every change of its
+// components — a renderer or an outline added, switched, destroyed — shows in the next frame.
+TEST_F(RendererTest, OutlinePassesFollowTheirBodysComponentsAsTheyChange) {
+    Object& body = AddMesh(MeshKind::Box, {0, 0, 0}).GetObject();
+    Outline& dark = body.AddComponent<Outline>();
+    dark.width = 0.03f;
+    // (layer, hull instances) of each hull draw, in order.
+    auto rims = [&] {
+        std::vector<std::pair<int, size_t>> out;
+        for (const RecordedDraw& d : device->Draws())
+            if (d.pipeline == Pipeline::OutlineHull) out.push_back({d.outlineLayer, d.count});
+        return out;
+    };
+    using Rims = std::vector<std::pair<int, size_t>>;
+    Frame();
+    EXPECT_EQ(rims(), (Rims{{0, 1}}));
+
+    MeshRenderer& ball = body.AddComponent<MeshRenderer>();
+    ball.mesh = MeshKind::Sphere;
+    Frame();
+    EXPECT_EQ(rims(), (Rims{{0, 1}, {0, 1}})) << "a renderer added later gets its rim";
+
+    ball.SetEnabled(false);
+    Frame();
+    EXPECT_EQ(rims(), (Rims{{0, 1}})) << "a switched-off renderer has none";
+    ball.SetEnabled(true);
+
+    Outline& bright = body.AddComponent<Outline>();
+    bright.width = 0.08f;
+    Frame();
+    EXPECT_EQ(rims(), (Rims{{1, 1}, {1, 1}, {0, 1}, {0, 1}})) << "a second outline goes on the layer above";
+
+    app.Destroy(dark);
+    Frame();  // the destruction happens at this frame's end
+    Frame();
+    EXPECT_EQ(rims(), (Rims{{0, 1}, {0, 1}})) << "with the first outline gone the highlight is the bottom layer";
+
+    app.Destroy(ball);
+    Frame();
+    Frame();
+    EXPECT_EQ(rims(), (Rims{{0, 1}})) << "a destroyed renderer leaves the hull";
+}
+
 TEST_F(RendererTest, SetMaterialChangesOnlyThatRenderer) {
     auto alive = MakeMaterial({0.3f, 0.8f, 0.3f});
     auto dead = MakeMaterial({0.4f, 0.4f, 0.45f}, Shading::Unlit);
