@@ -35,6 +35,17 @@ std::string ObjectId(const Engine::Object& object) {
     return std::to_string(id.index) + ":" + std::to_string(id.generation);
 }
 
+const char* ZombieStateName(Zombie::State state) {
+    switch (state) {
+        case Zombie::State::Registered: return "registered";
+        case Zombie::State::Chasing: return "chasing";
+        case Zombie::State::Confused: return "confused";
+        case Zombie::State::Celebrating: return "celebrating";
+        case Zombie::State::Dead: return "dead";
+    }
+    return "unknown";
+}
+
 const char* UnitKind(const Engine::Component& unit) {
     if (dynamic_cast<const Boss*>(&unit)) return "boss";
     if (dynamic_cast<const Human*>(&unit)) return "human";
@@ -61,8 +72,16 @@ nlohmann::json UnitSnapshots(const UnitsRoster& roster) {
         if (const HumanBonus* bonus = human->GetComponent<HumanBonus>(); bonus && bonus->HasBonus()) u["bonus"] = Engine::EnumName(bonus->BonusType());
         units.push_back(std::move(u));
     }
-    for (const Engine::Ref<Zombie>& ref : roster.Zombies())
-        if (const Zombie* zombie = ref.Get()) units.push_back(Basics(*zombie));
+    for (const Engine::Ref<Zombie>& ref : roster.Zombies()) {
+        const Zombie* zombie = ref.Get();
+        if (!zombie) continue;
+        nlohmann::json u = Basics(*zombie);
+        u["state"] = ZombieStateName(zombie->CurrentState());
+        const Human* target = zombie->TargetHuman();
+        u["target"] = target ? nlohmann::json(ObjectId(target->GetObject())) : nlohmann::json(nullptr);
+        u["lifespan"] = zombie->Immortal() ? nlohmann::json(nullptr) : nlohmann::json(Millimetres(zombie->Lifespan()));
+        units.push_back(std::move(u));
+    }
     return units;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Object.h"
+#include "game/gameplay/Zombie.h"
 
 namespace Orvekin::Gameplay {
 
@@ -15,12 +16,15 @@ class UnitsRoster;
 
 /// "index:generation" of the object's handle.
 std::string ObjectId(const Engine::Object& object);
+/// "registered", "chasing", "confused", "celebrating" or "dead".
+const char* ZombieStateName(Zombie::State state);
 /// "boss", "human" or "zombie".
 const char* UnitKind(const Engine::Component& unit);
 /// Emits a `unit` event: `event`, `unit`, `id`, `name`, `position`, then `extra`'s fields.
 void EmitUnitEvent(const char* event, const Engine::Component& unit, const nlohmann::json& extra = nlohmann::json::object());
 /// The roster's units for a world snapshot, humans first: `id`, `unit`, `position`; humans add
-/// `immune` and `fleeing`, bosses `health`, bonus carriers `bonus`.
+/// `immune` and `fleeing`, bosses `health`, bonus carriers `bonus`; zombies `state`, `target` (the
+/// human's id or null) and `lifespan` (seconds left, null for an immortal one).
 nlohmann::json UnitSnapshots(const UnitsRoster& roster);
 
 }  // namespace Orvekin::Gameplay

@@ -1,0 +1,49 @@
+// Helpers of the zombie tests: small walled arenas built as fixture levels, humans that stand
+// where they are put (no behaviour, no agent) so a test decides every move, zombies placed on the
+// spot and the tuning changed per test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math/Vec.h"
+#include "game/gameplay/Human.h"
+#include "game/gameplay/Zombie.h"
+#include "tests/game/GameHarness.h"
+
+namespace TestSupport {
+
+/// A fixture level: a square floor (top at y = 0), walls and standing humans.
+struct Arena {
+    struct Wall {
+        std::string name;
+        Engine::Vec3 center;  ///< the box's centre; its foot stands on the floor when center.y = size.y / 2
+        Engine::Vec3 size;
+    };
+    struct Person {
+        std::string name;
+        Engine::Vec3 position;
+        int bossHealth = 0;  ///< above 0: a boss with that health
+    };
+    float floorSize = 16;
+    std::vector<Wall> walls;
+    std::vector<Person> humans;
+    /// Merged into Settings/GameSettings' zombieSettings (e.g. {"noLifespan": true}).
+    nlohmann::json zombieSettings = nlohmann::json::object();
+    int charges = 3;
+};
+
+/// Options playing `arena` as the one level of the catalogue.
+GameHarness::Options ArenaGame(const Arena& arena);
+
+/// The live human named `name`.
+Orvekin::Gameplay::Human& HumanNamed(const std::string& name);
+/// The object named `name` under the level, depth first.
+Engine::Object& LevelObject(const std::string& name);
+/// Events of `kind` whose `field` equals `value`, in order.
+std::vector<nlohmann::json> EventsWhere(const GameHarness& game, const std::string& kind, const std::string& field,
+                                        const nlohmann::json& value);
+
+}  // namespace TestSupport
