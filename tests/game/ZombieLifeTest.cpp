@@ -4,13 +4,16 @@
 // the last zombie goes — and deaths from tweens, routines and signal handlers.
 #include <gtest/gtest.h>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/WorldSprite.h"
 #include "engine/tween/Tween.h"
 #include "game/gameplay/Boss.h"
+#include "game/gameplay/Flask.h"
 #include "game/gameplay/GameState.h"
+#include "game/gameplay/PlayerAim.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/settings/GameSettings.h"
@@ -64,16 +67,15 @@ TEST(ZombieInfectionTest, ABossWithHealthThreeCostsThreeZombies) {
     const std::string bossId = ObjectId(boss.GetObject());
     Ref<Boss> alive(&boss);
     for (int contact = 1; contact <= 3; ++contact) {
-        Zombie& zombie = SpawnZombie({-0.6f, 0, 0});
+        Ref<Zombie> zombie(&SpawnZombie({-0.6f, 0, 0}));
         game.Step();
-        EXPECT_FALSE(zombie.IsActive()) << "contact " << contact;  // each contact kills its zombie
-        EXPECT_EQ(zombie.CurrentState(), State::Dead);
+        EXPECT_FALSE(zombie) << "contact " << contact;  // each contact kills its zombie (exploded, gone)
+        EXPECT_EQ(Deaths(game), static_cast<size_t>(contact));
         EXPECT_EQ(!alive || boss.IsDead(), contact == 3) << "contact " << contact;
         auto infects = game.Events("infect");
         ASSERT_EQ(infects.size(), static_cast<size_t>(contact));
         EXPECT_EQ(infects.back()["boss_health"], 3 - contact);
         EXPECT_EQ(infects.back()["human"], bossId);
-        game.Step();  // the exploded zombie is gone before the next one comes
     }
     EXPECT_EQ(Deaths(game), 3u);
     EXPECT_EQ(ZombieCount(), 1u);  // the boss's own zombie
@@ -88,15 +90,16 @@ TEST_P(KillAfterInfectTest, OneZombieInfectsHumanAfterHumanOnlyWhenItSurvivesIts
     a.humans = {{"First", {0, 0, 0}}, {"Second", {6, 0, 6}}};
     GameHarness game(ArenaGame(a));
     game.Step();
-    Zombie& zombie = SpawnZombie({-0.6f, 0, 0});
+    Ref<Zombie> zombie(&SpawnZombie({-0.6f, 0, 0}));
     game.Step();
     ASSERT_FALSE(HumanNamed("Second").IsDead());
     ASSERT_EQ(game.Events("infect").size(), 1u);
-    EXPECT_EQ(zombie.IsActive(), !kill);
-    EXPECT_EQ(InRoster(zombie), !kill);
+    EXPECT_EQ(static_cast<bool>(zombie), !kill);  // killed: exploded and gone at the frame's end
     EXPECT_EQ(Deaths(game), kill ? 1u : 0u);
     if (!kill) {
-        EXPECT_EQ(zombie.TargetHuman(), &HumanNamed("Second"));  // on to the next one
+        EXPECT_TRUE(zombie->IsActive());
+        EXPECT_TRUE(InRoster(*zombie));
+        EXPECT_EQ(zombie->TargetHuman(), &HumanNamed("Second"));  // on to the next one
     }
     // The victim is the next zombie either way.
     EXPECT_EQ(ZombieCount(), kill ? 1u : 2u);
@@ -364,6 +367,38 @@ TEST(ZombieTeardownTest, AReloadWithConfusedAndChasingZombiesEndsTheirRoutinesQu
     for (const Ref<Zombie>& z : UnitsRoster::Instance()->Zombies()) EXPECT_EQ(z->CurrentState(), State::Confused);
     game.Reload();
     game.Step(40);
+    EXPECT_TRUE(game.HookErrors().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The Islands fixture: a flask that catches the whole square leaves zombies that can reach
+// nobody; with a 3 s lifespan they stand confused, die, and the last death loses the round.
+TEST(IslandsFixtureTest, ZombiesThatCanReachNobodyWaitConfusedUntilTheLastDeathLosesTheRound) {
+    GameHarness game(FixtureGame("Islands", 0));  // the level's last charge is the flask below
+    game.App().GetService<AssetCache>().SetField("Settings/GameSettings", "zombieSettings", R"({"lifespan": 3})");
+    game.Step();
+    Orvekin::Gameplay::Flask& flask = game.App().CreateObject("Flask").AddComponent<Orvekin::Gameplay::Flask>();
+    for (Human* h : LiveHumans())
+        if (h->GetObject().Parent()->Name() == "Square") h->TurnToZombie();
+    Orvekin::Gameplay::PlayerAim::Instance()->RemoveProjectile(flask);  // it burst: zombies are left, no loss yet
+    ASSERT_EQ(Round(), RoundState::InProgress);
+    ASSERT_EQ(ZombieCount(), 4u);
+    const size_t from = game.App().GetService<EventLog>().Events().size();
+    for (int i = 0; i < 300 && Round() == RoundState::InProgress; ++i) game.Step();
+    ASSERT_EQ(Round(), RoundState::Failed);
+    EXPECT_EQ(LiveHumans().size(), 5u);  // the islanders were never reached
+    std::vector<std::string> trail = EventTrail(game, from);
+    auto first = [&](const std::string& what) { return std::find(trail.begin(), trail.end(), what) - trail.begin(); };
+    EXPECT_EQ(std::count(trail.begin(), trail.end(), "zombie:confused"), 4);
+    EXPECT_EQ(std::count(trail.begin(), trail.end(), "zombie:chasing"), 0);
+    EXPECT_LT(first("zombie:confused"), first("unit:die"));
+    EXPECT_LT(first("unit:die"), first("round:Failed"));
+    EXPECT_LT(first("round:Failed"), first("analytics:level_fail"));
+    const long failedAt = EventsWhere(game, "round", "state", "Failed")[0]["frame"];
+    EXPECT_NEAR(static_cast<float>(failedAt - game.Events("zombie")[0]["frame"].get<long>()) * kDt, 3.0f, 2 * kDt);
     EXPECT_TRUE(game.HookErrors().empty());
 }
 

@@ -255,6 +255,7 @@ TEST_P(InfectDistanceTest, ContactIsMeasuredToTheNearestPointOfTheTargetsCollide
     game.Step();
     const float infect = Orvekin::Settings::GameSettings::Instance()->ZombieSettings().InfectDistance();
     Human& target = HumanNamed("Target");
+    Ref<Human> standing(&target);
     // The zombie's feet at y = 0: the capsule's nearest point is on its lower rim, 0.3 m round its
     // axis at y = 0.3, so the centre distance d gives sqrt(d² + 0.3²) − 0.3.
     const float reach = infect + GetParam().gap + 0.3f;
@@ -263,7 +264,7 @@ TEST_P(InfectDistanceTest, ContactIsMeasuredToTheNearestPointOfTheTargetsCollide
     ASSERT_NEAR((target.SelfCollider()->ClosestPoint(zombie.GetTransform().Position()) - zombie.GetTransform().Position()).Length(),
                 infect + GetParam().gap, 1e-3f);
     game.Step();  // its first update comes before any step of the crowd
-    EXPECT_EQ(target.IsDead(), GetParam().infects);
+    EXPECT_EQ(!standing, GetParam().infects);  // a turned human is gone at the frame's end
     EXPECT_EQ(game.Events("infect").size(), GetParam().infects ? 1u : 0u);
 }
 
@@ -288,8 +289,9 @@ TEST(ZombiePursuitTest, AConfusedZombieStillInfectsATargetThatComesWithinReach) 
     ASSERT_EQ(zombie.TargetHuman(), &walker);  // the target stays set while confused
     const Vec3 at = zombie.GetTransform().Position();
     walker.GetTransform().SetPosition(at + Vec3{0.5f, 0, 0});
+    Ref<Human> walking(&walker);
     game.Step();
-    EXPECT_TRUE(walker.IsDead());
+    EXPECT_FALSE(walking);  // turned, and gone at the frame's end
     ASSERT_EQ(game.Events("infect").size(), 1u);
     EXPECT_EQ(game.Events("infect")[0]["zombie"], ObjectId(zombie.GetObject()));
 }
