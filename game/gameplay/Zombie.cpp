@@ -18,8 +18,7 @@
 #include "game/gameplay/UnitsRoster.h"
 #include "game/gameplay/ZombieAnimator.h"
 #include "game/settings/GameSettings.h"
-#include "game/ui/FloatingObject.h"
-#include "game/ui/UIProvider.h"
+#include "game/ui/PopUpIcon.h"
 #include "game/ui/ZombieLifespanLabel.h"
 
 namespace Orvekin::Gameplay {
@@ -285,13 +284,7 @@ void Zombie::Die() {
 
     Engine::Object& self = GetObject();
     const Engine::Vec3 at = GetTransform().Position();
-    const Settings::GameSettings& settings = *Settings::GameSettings::Instance();
-    UI::UIProvider* provider = UI::UIProvider::Instance();
-    if (!provider) throw Engine::Error(Engine::ErrorKind::MissingObject, "Zombie on '" + self.Path() + "' needs a UIProvider in the scene for its death icon");
-    if (!settings.ZombieDieIcon())
-        throw Engine::Error(Engine::ErrorKind::MissingObject, "Settings/GameSettings: zombieDieIcon is not set; a zombie's death shows it");
-    Engine::Object& icon = settings.ZombieDieIcon().Instantiate(&provider->PopUpTextsRoot().GetObject());
-    if (UI::FloatingObject* floating = icon.GetComponent<UI::FloatingObject>()) floating->Initialize(at);
+    UI::PopUpIcon(Settings::GameSettings::Instance()->ZombieDieIcon(), at);
 
     switch (death) {
         case DeathType::Animation: {

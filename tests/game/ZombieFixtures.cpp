@@ -54,12 +54,6 @@ GameHarness::Options ArenaGame(const Arena& arena) {
     return o;
 }
 
-Orvekin::Gameplay::Human& HumanNamed(const std::string& name) {
-    for (Orvekin::Gameplay::Human* h : LiveHumans())
-        if (h->GetObject().Name() == name) return *h;
-    throw std::runtime_error("no live human " + name);
-}
-
 Engine::Object& LevelObject(const std::string& name) {
     std::vector<Engine::Object*> stack;
     for (Engine::Object* root : Engine::App::Current()->ActiveScene().Roots()) stack.push_back(root);

@@ -38,8 +38,6 @@ struct Arena {
 /// Options playing `arena` as the one level of the catalogue.
 GameHarness::Options ArenaGame(const Arena& arena);
 
-/// The live human named `name`.
-Orvekin::Gameplay::Human& HumanNamed(const std::string& name);
 /// The object named `name` under the level, depth first.
 Engine::Object& LevelObject(const std::string& name);
 /// Events of `kind` whose `field` equals `value`, in order.
