@@ -196,7 +196,7 @@ TEST_P(RoundEndTest, APendingCountdownNeverBursts) {
     game.Step(3 * kFramesPerSecond);
     EXPECT_EQ(Scale(), 1.0f);
     EXPECT_TRUE(game.Events("time_burst").empty());
-    EXPECT_TRUE(CountEvents(game, "time_button", "event", "show") == 0);
+    EXPECT_EQ(CountEvents(game, "time_button", "event", "show"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, RoundEndTest, ::testing::ValuesIn(kRoundEnds),
@@ -336,4 +336,19 @@ TEST_P(RoundEndTest, MakesAShownButtonUntouchableAtOnceAndGoneAfterAQuarterSecon
     Tap(game, b);
     EXPECT_EQ(CountEvents(game, "time_button", "event", "tap"), 0u);
     EXPECT_EQ(game.Events("time_button").back()["event"], "hide");
+}
+
+// The scene goes (the continue button) while the button slides out: its tweens go with it.
+TEST(TimeButtonTest, AReloadDuringTheSlideOutEndsItQuietly) {
+    GameHarness game(BurstGame());
+    ShownButton(game);
+    GameState::Instance()->Win();
+    game.Step(5);
+    game.Reload();
+    game.Step(kFramesPerSecond / 2);
+    ButtonParts b = FindButton(game);
+    ASSERT_NE(b.object, nullptr);
+    EXPECT_FALSE(b.object->IsActiveSelf());
+    EXPECT_EQ(Scale(), 1.0f);
+    EXPECT_TRUE(game.HookErrors().empty());
 }

@@ -75,11 +75,15 @@ TEST(TutorialTest, AfterItsWinItIsNeverPlacedAgainAlsoWhenTheCatalogueCyclesBack
 TEST(TutorialTest, ALossLeavesItUncompletedSoTheRestartShowsItAgain) {
     GameHarness game(FixtureGame("Crowd", 0));
     game.Step();
-    GameState::Instance()->CheckForLose();  // no charge, no zombie, humans left
+    PlayerAim::Instance()->OnStartAim.Raise();  // fading out when the scene goes
+    GameState::Instance()->CheckForLose();      // no charge, no zombie, humans left
     ASSERT_EQ(CountEvents(game, "round", "state", "Failed"), 1u);
     EXPECT_FALSE(Completed());
     Reload(game);
-    EXPECT_NE(FindTutorial(game), nullptr);
+    Tutorial* again = FindTutorial(game);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Opacity(), 1.0f);
+    EXPECT_TRUE(game.HookErrors().empty());
 }
 
 TEST(TutorialTest, AimingDuringTheFadeInFadesOutFromTheOpacityReached) {
