@@ -57,7 +57,9 @@ void HumanBehaviour::StopBehaviour() {
 }
 
 void HumanBehaviour::Initialize() {
-    humanSettings = &Settings::GameSettings::Instance()->HumanSettings();
+    const Settings::GameSettings& settings = *Settings::GameSettings::Instance();
+    humanSettings = &settings.HumanSettings();
+    zombiesLayer = settings.ZombiesLayer();
     Engine::NavAgent& a = Agent();
     a.acceleration = humanSettings->Acceleration();
     a.angularSpeed = humanSettings->MaxRotateSpeed();
@@ -128,8 +130,7 @@ Engine::Routine HumanBehaviour::CheckForZombie() {
 }
 
 void HumanBehaviour::DetectZombies() {
-    const Engine::LayerBits zombies = Settings::GameSettings::Instance()->ZombiesLayer();
-    Engine::Physics::World().SphereOverlap(GetTransform().Position(), currentZombiesDetectRange, zombies, overlapScratch_);
+    Engine::Physics::World().SphereOverlap(GetTransform().Position(), currentZombiesDetectRange, zombiesLayer, overlapScratch_);
     zombiesInRange.clear();
     for (Engine::Collider* collider : overlapScratch_) zombiesInRange.emplace_back(&collider->GetTransform());
 }

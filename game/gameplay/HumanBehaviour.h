@@ -14,6 +14,7 @@
 #include "engine/math/Vec.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerBits.h"
 #include "engine/physics/RaycastHit.h"
 #include "game/settings/HumanSettings.h"
 
@@ -84,6 +85,7 @@ private:
     Engine::Vec3 defaultPosition;
     Engine::RoutineHandle wanderingBehaviour;
     const Settings::HumanSettings* humanSettings = nullptr;
+    Engine::LayerBits zombiesLayer;  ///< the game settings' zombie layers, read with the tuning
     /// One entry per zombie collider found by the latest detection, in the query's order.
     std::vector<Engine::Ref<Engine::Transform>> zombiesInRange;
     float currentZombiesDetectRange = 0;
