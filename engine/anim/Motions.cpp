@@ -89,18 +89,27 @@ HumanoidPose Walk(float p) { return Locomotion({25, 0, 22, 3, 6, 4, 5, 9, 0.022f
 // even when the runner heads straight towards or away from it.
 HumanoidPose Run(float p) { return Locomotion({44, 8, 58, 22, 10, 18, 7, 14, 0.045f, 0.05f}, p); }
 
+// A hunched, limping lurch: the torso bent well forward with the head hanging ahead of it, a long
+// step on the left and a short one on the right (the hips dip as it takes the weight), the body
+// rolling toward each step, and both arms reaching ahead at uneven heights.
 HumanoidPose ZombieRun(float p) {
     Body b;
-    float s = Wave(p);
-    b[P::Hips].offset = {0, 0.035f * WaveCos(p, 2) - 0.05f, 0};
-    b[P::Hips].rotation = Yaw(6 * s) * Roll(4 * s);
-    b[P::LegLeft].rotation = Limb(kLeft, 36 * s + 6, 0) * Roll(-4 * s);
-    b[P::LegRight].rotation = Limb(kRight, -36 * s + 6, 0) * Roll(-4 * s);
-    b[P::Torso].rotation = Pitch(16) * Roll(-6 * s) * Yaw(-4 * s);
-    b[P::Head].rotation = Roll(14) * Pitch(-6 + 6 * Wave(p, 2));  // lolling to one side
-    // Arms reach out ahead of the body (98° from the torso cancels its lean).
-    b[P::ArmLeft].rotation = Limb(kLeft, 98 + 7 * s, 4);
-    b[P::ArmRight].rotation = Limb(kRight, 100 - 7 * s, 4);
+    float s = Wave(p);                 // > 0: left leg forward
+    float lurch = Wave(p, 1, 0.25f);   // the roll follows the stride a quarter behind
+    float limp = std::max(0.0f, -s);   // the short right step carries the weight
+    b[P::Hips].offset = {0.03f * lurch, 0.035f * WaveCos(p, 2) - 0.045f - 0.02f * limp, 0};
+    b[P::Hips].rotation = Yaw(8 * s) * Roll(6 * lurch);
+    // The left leg swings far ahead and only a little back; the right one evenly and short, so
+    // the right step lands barely past the left foot.
+    b[P::LegLeft].rotation = Limb(kLeft, (s > 0 ? 44 : 20) * s + 6, 0) * Roll(-6 * lurch);
+    b[P::LegRight].rotation = Limb(kRight, -26 * s + 6, 0) * Roll(-6 * lurch);
+    b[P::Torso].rotation = Pitch(28) * Roll(-9 * lurch) * Yaw(-6 * s);
+    // The head juts forward and lolls to one side, nodding with each step.
+    b[P::Head].offset = {0, -0.02f, 0.05f};
+    b[P::Head].rotation = Roll(16 + 5 * lurch) * Pitch(-12 + 6 * Wave(p, 2));
+    // About 110° from a torso leaning 28° puts the hands a little below the shoulders, reaching.
+    b[P::ArmLeft].rotation = Limb(kLeft, 114 + 9 * s, 6);
+    b[P::ArmRight].rotation = Limb(kRight, 102 - 9 * s, 3);
     return b.Flat();
 }
 
@@ -140,18 +149,23 @@ HumanoidPose Press(float p) {
     return b.Flat();
 }
 
+// A zombie that has lost its prey: it turns its whole upper body to look left, lingers, looks right,
+// lingers, faces front again and shrugs with its arms flung out; between times its arms hang half
+// raised. Everything is at rest at phase 0 and 1, so the cycle meets itself.
 HumanoidPose Confused(float p) {
     Body b;
-    float look = Wave(p);
-    // Linger at each side: |x|^0.6 keeps the sign but flattens the turn's extremes.
-    float lookYaw = 35 * std::copysign(std::pow(std::fabs(look), 0.6f), look);
-    float shrug = Smooth(0.4f, 0.5f, p) * (1 - Smooth(0.55f, 0.7f, p));
-    b[P::Hips].offset = {0, -0.01f * shrug, 0};
-    b[P::Torso].rotation = Yaw(0.3f * lookYaw);
-    b[P::Head].rotation = Yaw(0.7f * lookYaw) * Roll(-8 * look);
+    float left = Smooth(0.0f, 0.12f, p) * (1 - Smooth(0.3f, 0.42f, p));
+    float right = Smooth(0.42f, 0.54f, p) * (1 - Smooth(0.72f, 0.82f, p));
+    float look = left - right;  // +1 looking left, −1 right
+    float shrug = Smooth(0.8f, 0.87f, p) * (1 - Smooth(0.93f, 1.0f, p));
+    float sway = Wave(p, 2);
+    b[P::Hips].offset = {0, -0.015f * shrug, 0};
+    b[P::Hips].rotation = Yaw(-14 * look);  // the feet pivot a little
+    b[P::Torso].rotation = Pitch(10 - 14 * shrug) * Yaw(-18 * look);
+    b[P::Head].rotation = Yaw(-34 * look) * Roll(12 * look + 4 * sway) * Pitch(6 * shrug);
     for (auto [part, side] : {std::pair{P::ArmLeft, kLeft}, std::pair{P::ArmRight, kRight}}) {
-        b[part].offset = {0, 0.05f * shrug, 0};  // shoulders up
-        b[part].rotation = Limb(side, 4 + 22 * shrug, 10 + 25 * shrug);
+        b[part].offset = {0, 0.06f * shrug, 0};  // shoulders up
+        b[part].rotation = Limb(side, 38 + 4 * sway - 6 * shrug, 8 + 36 * shrug);
     }
     return b.Flat();
 }
@@ -161,16 +175,16 @@ HumanoidPose Dance(float p) {
     float sway = Wave(p);                  // side to side once per cycle
     float beat = Wave(p, 2);               // two beats per cycle
     float bounce = std::fabs(Wave(p, 2));  // a hop on every beat
-    float hipRoll = 7 * sway;
-    b[P::Hips].offset = {0.07f * sway, 0.05f * bounce - 0.05f, 0};
-    b[P::Hips].rotation = Roll(hipRoll);
-    b[P::LegLeft].rotation = Roll(-hipRoll) * Pitch(-22 * std::max(0.0f, sway));   // knee up in turn
-    b[P::LegRight].rotation = Roll(-hipRoll) * Pitch(-22 * std::max(0.0f, -sway));
-    b[P::Torso].rotation = Roll(-2 * hipRoll) * Yaw(10 * sway);
-    b[P::Head].rotation = Roll(1.5f * hipRoll) * Pitch(10 * beat);
-    // Both arms up in a V, waving in alternation.
-    b[P::ArmLeft].rotation = Limb(kLeft, 12, 150 + 18 * beat);
-    b[P::ArmRight].rotation = Limb(kRight, 12, 150 - 18 * beat);
+    float hipRoll = 8 * sway;
+    b[P::Hips].offset = {0.08f * sway, 0.08f * bounce - 0.06f, 0};
+    b[P::Hips].rotation = Roll(hipRoll) * Yaw(14 * sway);
+    b[P::LegLeft].rotation = Roll(-hipRoll) * Pitch(-26 * std::max(0.0f, sway));   // knee up in turn
+    b[P::LegRight].rotation = Roll(-hipRoll) * Pitch(-26 * std::max(0.0f, -sway));
+    b[P::Torso].rotation = Roll(-2 * hipRoll) * Yaw(8 * sway) * Pitch(-4 * bounce);
+    b[P::Head].rotation = Roll(1.5f * hipRoll) * Pitch(12 * beat);
+    // Both arms up in a V, pumping in alternation.
+    b[P::ArmLeft].rotation = Limb(kLeft, 12 + 8 * beat, 148 + 14 * beat);
+    b[P::ArmRight].rotation = Limb(kRight, 12 - 8 * beat, 148 - 14 * beat);
     return b.Flat();
 }
 

@@ -98,6 +98,36 @@ TEST(MotionsTest, ZombiesReachAheadAndDancersRaiseTheirArms) {
     }
 }
 
+TEST(MotionsTest, ZombiesRunHunchedWithTheHeadAhead) {
+    const Motion& run = *FindMotion("ZombieRun");
+    for (int i = 0; i < 20; ++i) {
+        HumanoidPose pose = run.sample(i / 20.0f);
+        Vec3 spine = pose[P::Torso].rotation * Vec3::Up();
+        EXPECT_GT(std::atan2(spine.z, spine.y) * 180 / 3.14159265f, 20.0f) << i;  // bent forward, from any side
+        EXPECT_GT(Tip(pose, P::Head).z, Tip(pose, P::Hips).z + 0.25f) << i;        // the head hangs ahead
+    }
+    // The long left stride and the short right one: a limp.
+    HumanoidPose left = run.sample(0.25f), right = run.sample(0.75f);
+    EXPECT_GT(Tip(left, P::LegLeft).z - Tip(left, P::LegRight).z, Tip(right, P::LegRight).z - Tip(right, P::LegLeft).z + 0.1f);
+}
+
+TEST(MotionsTest, TheConfusedLookTurnsBothWaysAndEndsInAShrug) {
+    const Motion& confused = *FindMotion("Confused");
+    float mostLeft = 0, mostRight = 0, widestHands = 0;
+    for (int i = 0; i <= 100; ++i) {
+        HumanoidPose pose = confused.sample(i / 100.0f);
+        Vec3 face = pose[P::Head].rotation * Vec3::Forward();
+        float yaw = std::atan2(face.x, face.z) * 180 / 3.14159265f;  // + toward the unit's right
+        mostLeft = std::min(mostLeft, yaw);
+        mostRight = std::max(mostRight, yaw);
+        widestHands = std::max(widestHands, Tip(pose, P::ArmRight).x - Tip(pose, P::ArmLeft).x);
+    }
+    EXPECT_LT(mostLeft, -50.0f);
+    EXPECT_GT(mostRight, 50.0f);
+    HumanoidPose rest = confused.sample(0);
+    EXPECT_GT(widestHands, Tip(rest, P::ArmRight).x - Tip(rest, P::ArmLeft).x + 0.4f);  // arms flung out
+}
+
 TEST(MotionsTest, DeathEndsLyingOnTheGround) {
     const Motion& die = *FindMotion("Die");
     EXPECT_FALSE(die.cyclic);

@@ -136,7 +136,7 @@ class ZombieRunSpeedDataTest : public ::testing::TestWithParam<BadRunSpeedCase> 
 TEST_P(ZombieRunSpeedDataTest, ARunSpeedOfZeroOrLessIsADataErrorNamingTheTemplateAndField) {
     GameHarness::Options o = FixtureGame("Crowd");
     o.replacedFiles["templates/units/Zombie.json"] =
-        EditedSourceResource("templates/units/Zombie.json", "\"speedForRunAnim\": 2.8", std::string("\"speedForRunAnim\": ") + GetParam().value);
+        EditedSourceResource("templates/units/Zombie.json", "\"speedForRunAnim\": 2.3", std::string("\"speedForRunAnim\": ") + GetParam().value);
     GameHarness game(o);
     game.Step();
     try {
