@@ -175,7 +175,8 @@ struct WorldPose {
 // Builds inside a construction batch so hooks run only once the whole copy exists; the root is
 // placed before they run, so creation steps already see the world pose. A check aborts the batch
 // instead of committing it: the copy goes again without a hook having run.
-Object* Build(const Template& t, Object* parent, const WorldPose* pose, bool checkOnly = false) {
+Object* Build(const Template& t, Object* parent, const WorldPose* pose, bool checkOnly = false,
+              const std::function<void(Object&)>* inspect = nullptr) {
     App* app = App::Current();
     if (!app) throw Error(ErrorKind::MissingObject, "Instantiating a template needs a running App");
     ConstructionBatch batch(*app);
@@ -187,6 +188,7 @@ Object* Build(const Template& t, Object* parent, const WorldPose* pose, bool che
     Object& root = BuildObject(t.Root(), parent, ctx);
     ctx.RunDeferred();
     if (checkOnly) {
+        if (inspect && *inspect) (*inspect)(root);  // a throw aborts the batch as it unwinds
         batch.Abort();
         return nullptr;
     }
@@ -204,7 +206,7 @@ Object& Instantiate(const Template& t, Vec3 position, const Quat& rotation, Obje
     return *Build(t, parent, &pose);
 }
 
-void CheckTemplate(const Template& t) { Build(t, nullptr, nullptr, true); }
+void CheckTemplate(const Template& t, const std::function<void(Object&)>& inspect) { Build(t, nullptr, nullptr, true, &inspect); }
 
 namespace detail {
 std::shared_ptr<const Template> LoadTemplateField(const nlohmann::json& j, LoadContext& ctx, std::type_index rootType) {

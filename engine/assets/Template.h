@@ -3,6 +3,7 @@
 // whose root carries a T.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,8 +61,10 @@ Object& Instantiate(const Template& t, Vec3 worldPosition, const Quat& worldRota
 /// Builds a copy of the template without running any hook and removes it again, so a data error in
 /// it (a bad field, a broken reference) is thrown now, named as instantiating it would name it,
 /// with nothing left behind. For callers that must know a template is sound before they commit to
-/// it (a scene reload that will place it).
-void CheckTemplate(const Template& t);
+/// it (a scene reload that will place it). `inspect`, when given, reads the built copy (its root,
+/// placed at the scene root) before it goes: designer checks that need the resolved fields and
+/// poses; what it throws leaves nothing behind either.
+void CheckTemplate(const Template& t, const std::function<void(Object& root)>& inspect = {});
 
 /// A reference to a template whose root carries a component T (T = Object: any template).
 template <class T>
@@ -77,6 +80,10 @@ struct TemplateRef {
 
     /// Throws the data error instantiating it would throw, without building anything that stays.
     void Check() const { CheckTemplate(Checked()); }
+    /// As Check, then lets `inspect` read the built copy's root T (no hook has run on it).
+    void Inspect(const std::function<void(T& root)>& inspect) const {
+        CheckTemplate(Checked(), [&](Object& o) { inspect(Root(o)); });
+    }
 
 private:
     const Template& Checked() const {

@@ -148,6 +148,26 @@ TEST_F(AssetLoadingTest, InstantiationPlacements) {
     EXPECT_EQ(placed.GetComponent<Probe>()->created, 1);  // hooks ran inside the call
 }
 
+TEST_F(AssetLoadingTest, AnInspectedCheckReadsTheBuiltCopyWithNoHookAndLeavesNothing) {
+    TemplateRef<Probe> human{app.GetService<TemplateLibrary>().Get("templates/Human")};
+    const size_t objects = app.ObjectCount();
+    float speed = 0;
+    Vec3 hat;
+    int created = -1;
+    human.Inspect([&](Probe& p) {
+        speed = p.speed;
+        hat = p.target->GetTransform().Position();  // references resolved, poses placed
+        created = p.created;
+    });
+    EXPECT_FLOAT_EQ(speed, 1);
+    EXPECT_EQ(hat, (Vec3{0, 2, 5}));
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(app.ObjectCount(), objects);
+    // A check that throws leaves nothing behind either.
+    EXPECT_THROW(human.Inspect([](Probe&) { throw Error(ErrorKind::Data, "bad"); }), Error);
+    EXPECT_EQ(app.ObjectCount(), objects);
+}
+
 TEST_F(AssetLoadingTest, ComponentsOfOneTypeAreToldApartByName) {
     res.Write("templates/Body.json", R"({"name": "Body", "components": [
         {"type": "Tests.Probe", "name": "Dark", "speed": 1}, {"type": "Tests.DerivedProbe", "name": "Highlight", "speed": 2}]})");
