@@ -10,6 +10,8 @@
 #include "game/enums/SaveKey.h"
 #include "game/enums/ScreenType.h"
 #include "game/enums/SoundType.h"
+#include "game/gameplay/AimObject.h"
+#include "game/gameplay/AimRecords.h"
 #include "game/gameplay/Boss.h"
 #include "game/gameplay/Flask.h"
 #include "game/gameplay/GameState.h"
@@ -112,6 +114,7 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::UnitsRoster>("Orvekin.Gameplay.UnitsRoster");
     RegisterComponent<Gameplay::PlayerAim>("Orvekin.Gameplay.PlayerAim");
     RegisterComponent<Gameplay::Flask>("Orvekin.Gameplay.Flask");
+    RegisterComponent<Gameplay::AimObject>("Orvekin.Gameplay.AimObject");
     RegisterComponent<Gameplay::Zombie>("Orvekin.Gameplay.Zombie");
     RegisterComponent<Gameplay::UnitAnimator>("Orvekin.Gameplay.UnitAnimator");  // before the animators built on it
     RegisterComponent<Gameplay::ZombieAnimator>("Orvekin.Gameplay.ZombieAnimator");
@@ -172,6 +175,7 @@ void InstallGame(App& app) {
         world["timescale"] = Time::Scale();
         if (const Gameplay::Tutorial* tutorial = FindTutorial(*App::Current())) world["tutorial_opacity"] = tutorial->Opacity();
     });
+    app.GetService<EventLog>().AddObserver(Gameplay::ObserveAim);
     app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
 }
 

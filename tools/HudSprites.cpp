@@ -330,6 +330,41 @@ Picture Flask() {
                        Hex(0x15303d));
 }
 
+// The aim marker's hands, seen from the front: a fist holding the flask while aiming, then the
+// open hand that let it go.
+constexpr Colour kSkinTop = Hex(0xffe3c8), kSkinBottom = Hex(0xf2b487), kSkinCrease = Hex(0xc98a5e), kHandRim = Hex(0x4a2812);
+
+Picture HandClosed() {
+    Sdf knuckles = [](float x, float y) {
+        return std::min({CircleDistance(x, y, 40, 50, 12), CircleDistance(x, y, 57, 45, 13), CircleDistance(x, y, 75, 45, 13),
+                         CircleDistance(x, y, 91, 51, 11)});
+    };
+    Sdf body = [knuckles](float x, float y) {
+        return std::min({RoundedBoxDistance(x - 65, y - 72, 34, 28, 14), knuckles(x, y), RoundedBoxDistance(x - 66, y - 108, 19, 14, 6)});
+    };
+    Sdf creases = [](float x, float y) {  // where the curled fingers meet, and the thumb's edge
+        return std::min({SegmentDistance(x, y, 49, 46, 49, 64, 1.6f), SegmentDistance(x, y, 66, 42, 66, 62, 1.6f),
+                         SegmentDistance(x, y, 83, 45, 83, 64, 1.6f), SegmentDistance(x, y, 34, 80, 72, 73, 1.8f)});
+    };
+    Sdf thumb = [](float x, float y) { return SegmentDistance(x, y, 36, 86, 70, 80, 8); };
+    return IconPicture("hand_closed", kIcon, body,
+                       {{body, kSkinTop, kSkinBottom}, {thumb, Hex(0xfbd2ad), Hex(0xf0b083)}, {creases, kSkinCrease, kSkinCrease}}, kHandRim);
+}
+
+Picture HandOpen() {
+    Sdf body = [](float x, float y) {
+        const float palm = RoundedBoxDistance(x - 64, y - 84, 27, 25, 12);
+        const float fingers = std::min({SegmentDistance(x, y, 45, 70, 40, 30, 7.5f), SegmentDistance(x, y, 59, 66, 59, 20, 8),
+                                        SegmentDistance(x, y, 73, 67, 77, 24, 7.5f), SegmentDistance(x, y, 85, 75, 94, 42, 6.5f)});
+        const float thumb = SegmentDistance(x, y, 42, 94, 18, 66, 8);
+        return std::min({palm, fingers, thumb, RoundedBoxDistance(x - 66, y - 112, 18, 12, 6)});
+    };
+    Sdf palmLines = [](float x, float y) {
+        return std::min(SegmentDistance(x, y, 48, 86, 78, 80, 1.6f), SegmentDistance(x, y, 52, 98, 74, 95, 1.6f));
+    };
+    return IconPicture("hand_open", kIcon, body, {{body, kSkinTop, kSkinBottom}, {palmLines, kSkinCrease, kSkinCrease}}, kHandRim);
+}
+
 /// A plain white shape for tinting (nine-sliced panels, bars): no rim, no shadow.
 Picture Plain(std::string name, int w, int h, float radius) {
     Sdf body = [=](float x, float y) {
@@ -460,6 +495,8 @@ std::string WriteHudSheet(const std::filesystem::path& dir, const std::string& n
         TapRing(),
         SpeedNormal(),
         SpeedFast(),
+        HandClosed(),
+        HandOpen(),
     };
     constexpr int kSheetWidth = 1024, kGap = 4;
     int height = 0;

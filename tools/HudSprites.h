@@ -1,6 +1,7 @@
 // The game's HUD sheet: coloured pictures with a dark outline and a soft drop shadow — the icons
-// that float over the world, the flask, the "×2" badge, the perfect and miss pop-ups and the
-// area-infected banner (text drawn with DejaVu Sans Bold) — packed into one PNG with its region
+// that float over the world, the flask, the "×2" badge, the perfect and miss pop-ups, the
+// area-infected banner (text drawn with DejaVu Sans Bold) and the aim marker's closed and open
+// hands — packed into one PNG with its region
 // file. The same font gives the same bytes every run.
 #pragma once
 

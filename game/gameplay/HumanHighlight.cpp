@@ -2,6 +2,8 @@
 // a missing-object error naming the human.
 #include "game/gameplay/HumanHighlight.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
 
 namespace Orvekin::Gameplay {
@@ -14,6 +16,10 @@ void HumanHighlight::ToggleOutline(bool isVisible) {
                                                                       std::to_string(i) + "] is not set; pick the human's Highlight outline");
         outline->SetEnabled(isVisible);
     }
+}
+
+bool HumanHighlight::IsOutlined() const {
+    return std::any_of(outlines.begin(), outlines.end(), [](const Engine::Ref<Engine::Outline>& o) { return o && o->IsEnabled(); });
 }
 
 }  // namespace Orvekin::Gameplay

@@ -16,6 +16,8 @@ class HumanHighlight : public Engine::Component {
 public:
     /// Enables (true) or disables (false) every listed outline, in list order.
     void ToggleOutline(bool isVisible);
+    /// True while any listed outline is on.
+    bool IsOutlined() const;
     /// Every human starts without its highlight.
     void OnStart() override { ToggleOutline(false); }
 

@@ -19,16 +19,15 @@ namespace {
 // Millimetres are plenty to follow a unit, and keep the lines short.
 double Millimetres(float metres) { return std::round(static_cast<double>(metres) * 1000.0) / 1000.0; }
 
-nlohmann::json Position(const Engine::Component& unit) {
-    Engine::Vec3 p = unit.GetTransform().Position();
-    return {Millimetres(p.x), Millimetres(p.y), Millimetres(p.z)};
-}
+nlohmann::json Position(const Engine::Component& unit) { return EventPosition(unit.GetTransform().Position()); }
 
 nlohmann::json Basics(const Engine::Component& unit) {
     return {{"id", ObjectId(unit.GetObject())}, {"unit", UnitKind(unit)}, {"position", Position(unit)}};
 }
 
 }  // namespace
+
+nlohmann::json EventPosition(Engine::Vec3 p) { return {Millimetres(p.x), Millimetres(p.y), Millimetres(p.z)}; }
 
 std::string ObjectId(const Engine::Object& object) {
     Engine::HandleId id = object.Handle();
@@ -68,6 +67,7 @@ nlohmann::json UnitSnapshots(const UnitsRoster& roster) {
         u["immune"] = human->ImmuneToFlask();
         const HumanBehaviour* behaviour = human->GetComponent<HumanBehaviour>();
         u["fleeing"] = behaviour && behaviour->IsFleeing();
+        u["outlined"] = human->Highlight() && human->Highlight()->IsOutlined();
         if (const auto* boss = dynamic_cast<const Boss*>(human)) u["health"] = boss->Health();
         if (const HumanBonus* bonus = human->GetComponent<HumanBonus>(); bonus && bonus->HasBonus()) u["bonus"] = Engine::EnumName(bonus->BonusType());
         units.push_back(std::move(u));

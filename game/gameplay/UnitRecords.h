@@ -18,12 +18,14 @@ class UnitsRoster;
 std::string ObjectId(const Engine::Object& object);
 /// "registered", "chasing", "confused", "celebrating" or "dead".
 const char* ZombieStateName(Zombie::State state);
+/// A world point as events write it: [x, y, z] to the millimetre.
+nlohmann::json EventPosition(Engine::Vec3 position);
 /// "boss", "human" or "zombie".
 const char* UnitKind(const Engine::Component& unit);
 /// Emits a `unit` event: `event`, `unit`, `id`, `name`, `position`, then `extra`'s fields.
 void EmitUnitEvent(const char* event, const Engine::Component& unit, const nlohmann::json& extra = nlohmann::json::object());
 /// The roster's units for a world snapshot, humans first: `id`, `unit`, `position`; humans add
-/// `immune` and `fleeing`, bosses `health`, bonus carriers `bonus`; zombies `state`, `target` (the
+/// `immune`, `fleeing` and `outlined` (the aim's highlight is on), bosses `health`, bonus carriers `bonus`; zombies `state`, `target` (the
 /// human's id or null) and `lifespan` (seconds left, null for an immortal one).
 nlohmann::json UnitSnapshots(const UnitsRoster& roster);
 

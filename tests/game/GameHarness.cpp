@@ -8,6 +8,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
+#include "engine/render/Camera.h"
 #include "engine/services/AnalyticsSink.h"
 #include "engine/services/Device.h"
 #include "engine/services/PreferenceStore.h"
@@ -64,6 +65,7 @@ GameHarness::GameHarness(Options options) {
     app.GetService<Engine::Device>().Configure(saveDir_, options.platform);
     app.GetService<Engine::AnalyticsSink>().Configure(saveDir_);
     Orvekin::Runner::InstallModules(app);
+    app.GetService<Engine::Pointer>().AddFeeder([this] { FeedPointer(); });
     app.GetService<Engine::Screen>().SetSize(options.screen.x, options.screen.y);
     if (options.safeArea) app.GetService<Engine::Screen>().SetSafeArea(*options.safeArea);
     if (options.debugMode) app.GetService<Engine::AssetCache>().SetField("Settings/GeneralSettings", "debugMode", "true");
@@ -76,6 +78,19 @@ GameHarness::~GameHarness() { app_.reset(); }
 
 void GameHarness::Step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) app_->Step(dt, dt);
+}
+
+void GameHarness::FeedPointer() {
+    Engine::Pointer& pointer = app_->GetService<Engine::Pointer>();
+    for (const PendingTap& tap : taps_) {
+        Engine::Vec2 at = tap.screen;
+        if (tap.world) {
+            const Engine::Vec3 s = Engine::Camera::Main().WorldToScreenPoint(*tap.world);
+            at = {s.x, s.y};
+        }
+        pointer.Queue({tap.type, at});
+    }
+    taps_.clear();
 }
 
 void GameHarness::Reload() {

@@ -11,6 +11,7 @@
 
 #include "engine/core/App.h"
 #include "engine/events/EventLog.h"
+#include "engine/input/Pointer.h"
 #include "engine/math/Vec.h"
 #include "engine/render/Screen.h"
 #include "tests/support/TempResources.h"
@@ -50,11 +51,34 @@ public:
     using HookError = Engine::HookError;
     /// Every hook error since the harness was made (the start scene's load included).
     const std::vector<HookError>& HookErrors() const { return hookErrors_; }
+    /// Pointer steps for the next frame: queued now, they apply in that frame's input phase, as
+    /// a script's steps do. Screen pixels, origin bottom-left.
+    void PointerDown(Engine::Vec2 screen) { Tap(Engine::PointerEventType::Down, screen, std::nullopt); }
+    void PointerMove(Engine::Vec2 screen) { Tap(Engine::PointerEventType::Move, screen, std::nullopt); }
+    void PointerUp(Engine::Vec2 screen) { Tap(Engine::PointerEventType::Up, screen, std::nullopt); }
+    /// The same at a world point, projected through the main camera in the frame the step plays
+    /// (as a script's `world` step is), so a camera that moves in between is followed.
+    void PointerDownAt(Engine::Vec3 world) { Tap(Engine::PointerEventType::Down, {}, world); }
+    void PointerMoveAt(Engine::Vec3 world) { Tap(Engine::PointerEventType::Move, {}, world); }
+    void PointerUpAt(Engine::Vec3 world) { Tap(Engine::PointerEventType::Up, {}, world); }
+
     /// Events of one kind recorded so far.
     std::vector<nlohmann::json> Events(const std::string& kind) const;
     const std::filesystem::path& SaveDir() const { return saveDir_; }
 
 private:
+    struct PendingTap {
+        Engine::PointerEventType type;
+        Engine::Vec2 screen;
+        std::optional<Engine::Vec3> world;
+    };
+    void Tap(Engine::PointerEventType type, Engine::Vec2 screen, std::optional<Engine::Vec3> world) {
+        taps_.push_back({type, screen, world});
+    }
+    /// Queues the pending taps into the pointer (a feeder of its input phase).
+    void FeedPointer();
+
+    std::vector<PendingTap> taps_;
     std::unique_ptr<TempResources> resources_;
     std::unique_ptr<TempResources> ownSave_;
     std::filesystem::path saveDir_;

@@ -124,7 +124,8 @@ TEST(RosterTest, TheWorldListsEveryUnitWithItsKindAndWhatSetsItApart) {
         byName[e["name"]] = byId[e["id"]];
     }
     EXPECT_EQ(byName["Human"], (nlohmann::json{{"id", byName["Human"]["id"]}, {"unit", "human"}, {"immune", false},
-                                               {"fleeing", false}, {"position", byName["Human"]["position"]}}));
+                                               {"fleeing", false}, {"outlined", false},
+                                               {"position", byName["Human"]["position"]}}));
     EXPECT_EQ(byName["ImmuneHuman"]["immune"], true);
     EXPECT_EQ(byName["Boss"]["unit"], "boss");
     EXPECT_EQ(byName["Boss"]["health"], 3);

@@ -13,47 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/runner/RunnerProcess.h"
 #include "tests/support/TempResources.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string stderrText;
-};
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-/// Runs `binary` with `args` from the working folder `workDir`.
-RunResult RunOrvekin(const std::string& args, const fs::path& workDir, const fs::path& binary = ORVEKIN_BINARY) {
-    fs::path err = workDir / "stderr.txt";
-    std::string cmd = "cd " + Quote(workDir.string()) + " && " + Quote(binary.string()) + " " + args + " 2>" + Quote(err.string()) +
-                      " >/dev/null";
-    int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.stderrText = s.str();
-    return r;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using namespace RunnerTest;
 
 // The lines of standard error that are not warnings (the run's warnings come before its failure).
 std::vector<std::string> LinesBesidesWarnings(const std::string& text) {
@@ -359,12 +326,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunnerWatchdogTest,
 // ---- a round on a fixture level
 
 const char* kCrowdCatalogue = R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Crowd","charges":3}]')";
-
-std::vector<nlohmann::json> EventsOf(const fs::path& file) {
-    std::vector<nlohmann::json> out;
-    for (const std::string& line : Lines(Slurp(file))) out.push_back(nlohmann::json::parse(line));
-    return out;
-}
 
 TEST(RunnerRoundTest, ACrowdRoundStartsWithItsSpawnsAndChargesAndTheWorldListsTheSameUnits) {
     TestSupport::TempResources dir;

@@ -1,0 +1,63 @@
+// Running the `orvekin` binary from runner tests: its exit code and standard error, and what it
+// wrote (text, lines, the events file).
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace RunnerTest {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string stderrText;
+};
+
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+/// Runs `binary` with `args` from the working folder `workDir`.
+inline RunResult RunOrvekin(const std::string& args, const fs::path& workDir, const fs::path& binary = ORVEKIN_BINARY) {
+    fs::path err = workDir / "stderr.txt";
+    std::string cmd = "cd " + Quote(workDir.string()) + " && " + Quote(binary.string()) + " " + args + " 2>" + Quote(err.string()) +
+                      " >/dev/null";
+    int status = std::system(cmd.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.stderrText = s.str();
+    return r;
+}
+
+inline std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+/// The events file, one JSON object a line.
+inline std::vector<nlohmann::json> EventsOf(const fs::path& file) {
+    std::vector<nlohmann::json> out;
+    for (const std::string& line : Lines(Slurp(file))) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+}  // namespace RunnerTest
