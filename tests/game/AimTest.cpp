@@ -303,8 +303,10 @@ TEST(MarkerTest, OneHumanLeavesAndAnotherEntersInTheSameFrame) {
     game.PointerMoveAt(PressPointFor({1, 0, 0}));
     game.Step();
     EXPECT_EQ(Outlines(game, from), (std::vector<std::string>{IdOf(*humans[0]) + ":off", IdOf(*humans[1]) + ":on"}));
+    std::vector<uint64_t> entered;
     for (const auto& e : game.Events("outline"))
-        if (e["id"] == IdOf(*humans[1])) EXPECT_EQ(e["frame"], frame);
+        if (e["id"] == IdOf(*humans[1])) entered.push_back(e["frame"]);
+    EXPECT_EQ(entered, std::vector<uint64_t>{frame}) << "in the frame the other left";
     EXPECT_FALSE(humans[0]->Highlight()->IsOutlined());
     EXPECT_TRUE(humans[1]->Highlight()->IsOutlined());
     ASSERT_EQ(Marker()->HighlightedUnits().size(), 1u);
