@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, TimeScaleTest,
 /// zombie behind, so a burst's own loss check can find the round lost.
 struct DieOnRising : Component {
     void OnCreate() override {
-        if (auto* zombie = GetComponent<Zombie>()) UnitsRoster::Instance()->RemoveZombie(*zombie);
+        if (auto* zombie = GetComponent<Zombie>()) zombie->Die();
     }
 };
 
@@ -285,8 +285,8 @@ TEST_P(LastFlaskTest, OnlyTheLastBurstOfTheFlasksInTheAirCanLoseTheRound) {
     const int flasks = GetParam();
     RegisterComponent<DieOnRising>("Tests.DieOnRising");
     GameHarness::Options o = UnitsGame({{kHuman, {-4, 0, 0}}, {kHuman, {4, 0, 0}}, {kHuman, {0, 0, 6}}}, 0);
-    o.replacedFiles["templates/units/Zombie.json"] = EditedSourceResource(
-        "templates/units/Zombie.json", "{\"type\": \"Orvekin.Gameplay.Zombie\"}", "{\"type\": \"Orvekin.Gameplay.Zombie\"}, {\"type\": \"Tests.DieOnRising\"}");
+    o.replacedFiles["templates/units/Zombie.json"] =
+        EditedSourceResource("templates/units/Zombie.json", "\n  ],\n  \"children\"", ",\n    {\"type\": \"Tests.DieOnRising\"}\n  ],\n  \"children\"");
     GameHarness game(o);
     game.Step();
     LaunchFlask(game, {-4, 6, 0}, 0);
