@@ -34,6 +34,8 @@ void Display::Open(App& app, const Options& options) {
         app.GetService<Audio>().OpenWhenReady(SdlAudioBackend::OpenInBackground());
         window_ = std::make_unique<Window>(w);
         view.Show(*window_);  // the Screen takes the window's drawable size
+        // Frames drawn into the window are gone once shown: keep them only to write the last one.
+        if (!options.screenshot.empty()) app.GetService<Renderer>().KeepFrames(true);
     } else {
         int width = options.screenWidth > 0 ? options.screenWidth : 1080;
         int height = options.screenHeight > 0 ? options.screenHeight : 1920;

@@ -1,6 +1,7 @@
 // Window: an SDL2 window with a GL 3.3 core context (portrait 540×960 by default, resizable,
-// high-DPI aware, vsync off: the game loop paces frames). Hidden windows serve screenshots and
-// GL tests, under Xvfb or, with no display at all, on SDL's offscreen (EGL) driver.
+// high-DPI aware, vsync off: the game loop paces frames; depth and stencil so frames draw straight
+// into it). Hidden windows (colour only) serve screenshots and GL tests, under Xvfb or, with no
+// display at all, on SDL's offscreen (EGL) driver.
 #pragma once
 
 #include <memory>

@@ -57,6 +57,24 @@ void SetMeshState(const MeshDrawState& state) {
     glCullFace(state.pipeline == Pipeline::OutlineHull ? GL_FRONT : GL_BACK);
 }
 
+// Whether the context's own framebuffer (a window's) can hold the 3D pass: depth for the scene,
+// stencil for the outline layers. Hidden windows are made without them, and an offscreen context
+// has no such framebuffer at all.
+bool WindowFramebufferHasDepthAndStencil() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    auto bits = [](GLenum attachment, GLenum size) {
+        GLint type = GL_NONE, value = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
+        return value;
+    };
+    const bool enough = bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) >= 16 &&
+                        bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) >= 8;
+    while (glGetError() != GL_NO_ERROR) {}  // a driver that refuses the queries: draw offscreen
+    return enough;
+}
+
 GLuint MakeMipmapSampler(GLint wrap) {
     GLuint s = 0;
     glGenSamplers(1, &s);
@@ -94,6 +112,7 @@ GlDevice::GlDevice() {
     // the driver's texture-sampling code, at their first draw, so a scene without them pays nothing.
     for (Pipeline p : {Pipeline::Lit, Pipeline::Unlit, Pipeline::OutlineHull}) MeshProgram(p);
     Ready(particles_, GlShaders::kParticleVertex, GlShaders::kParticleFragment, "");
+    drawsInWindow_ = WindowFramebufferHasDepthAndStencil();
 
     glGenBuffers(1, &instanceBuffer_);
 
@@ -325,15 +344,23 @@ void GlDevice::FreeTarget(Target& t) {
 // ---------------------------------------------------------------- frame
 
 void GlDevice::DoBeginFrame(const FrameTargets& targets, Rgba clear) {
-    ResizeTarget(scene_, targets.sceneWidth, targets.sceneHeight, true);
-    // At full resolution the scene target is the picture itself: a screen-size target is only needed
-    // to scale a reduced-resolution scene up before the UI goes over it.
-    if (targets.sceneWidth == targets.screenWidth && targets.sceneHeight == targets.screenHeight)
+    const bool scaled = targets.sceneWidth != targets.screenWidth || targets.sceneHeight != targets.screenHeight;
+    // In a window the 3D pass draws straight into its framebuffer unless it is scaled down. Without
+    // one our scene target is the picture itself at full resolution; a screen-size target is only
+    // needed to scale a reduced-resolution scene up before the UI goes over it.
+    sceneInWindow_ = drawsInWindow_ && !scaled;
+    if (sceneInWindow_)
+        FreeTarget(scene_);
+    else
+        ResizeTarget(scene_, targets.sceneWidth, targets.sceneHeight, true);
+    if (drawsInWindow_ || !scaled)
         FreeTarget(final_);
     else
         ResizeTarget(final_, targets.screenWidth, targets.screenHeight, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_.framebuffer);
-    glViewport(0, 0, scene_.width, scene_.height);
+    outputWidth_ = targets.screenWidth;
+    outputHeight_ = targets.screenHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneInWindow_ ? 0 : scene_.framebuffer);
+    glViewport(0, 0, targets.sceneWidth, targets.sceneHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -416,15 +443,18 @@ void GlDevice::DoDrawParticles(ParticleBlend blend, const ParticleInstance* part
     glDepthMask(GL_TRUE);
 }
 
+uint32_t GlDevice::OutputFramebuffer() const { return drawsInWindow_ ? 0 : Shown().framebuffer; }
+
 void GlDevice::FinishScenePass() {
     if (!scenePassOpen_) return;
     scenePassOpen_ = false;
-    if (!final_.framebuffer) return;  // full resolution: the UI draws straight over the scene
+    const GLuint output = OutputFramebuffer();
+    if (sceneInWindow_ || scene_.framebuffer == output) return;  // the UI draws straight over the scene
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.framebuffer);
-    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, final_.width, final_.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, final_.framebuffer);
-    glViewport(0, 0, final_.width, final_.height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, outputWidth_, outputHeight_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, output);
+    glViewport(0, 0, outputWidth_, outputHeight_);
 }
 
 void GlDevice::DoBeginUi(const UiDrawList& list) {
@@ -434,7 +464,7 @@ void GlDevice::DoBeginUi(const UiDrawList& list) {
     SetBlend(BlendMode::Alpha);
     glBindSampler(0, 0);  // UI textures filter by their own settings
     glUseProgram(ui_.id);
-    glUniform2f(ui_.screenSize, static_cast<float>(Shown().width), static_cast<float>(Shown().height));
+    glUniform2f(ui_.screenSize, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_));
     glUniform1i(ui_.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
@@ -469,23 +499,46 @@ void GlDevice::DoEndFrame() {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     hasFrame_ = true;
-    // Show the frame in the window; a surfaceless context has no window framebuffer to show it in.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        const Target& shown = Shown();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.framebuffer);
-        glBlitFramebuffer(0, 0, shown.width, shown.height, 0, 0, shown.width, shown.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (drawsInWindow_) {
+        // The window shows this picture at the swap, after which its pixels are no longer ours to read.
+        if (keepFrames_) ReadOutput(*kept_);
+    } else {
+        // Show the frame in the window; a surfaceless context has no window framebuffer to show it in.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            const Target& shown = Shown();
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.framebuffer);
+            glBlitFramebuffer(0, 0, shown.width, shown.height, 0, 0, shown.width, shown.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlDevice::KeepFrames(bool keep) {
+    keepFrames_ = keep;
+    if (keep && !kept_) kept_ = std::make_unique<Image>();
+    if (!keep) kept_.reset();
+}
+
 bool GlDevice::ReadFrame(Image& out) {
     if (!hasFrame_) return false;
-    const Target& shown = Shown();
-    out.width = shown.width;
-    out.height = shown.height;
+    if (!drawsInWindow_) {
+        ReadOutput(out);
+        return true;
+    }
+    if (!kept_ || kept_->pixels.empty()) return false;  // shown and gone
+    out.width = kept_->width;
+    out.height = kept_->height;
+    out.pixels = kept_->pixels;
+    out.version++;
+    return true;
+}
+
+void GlDevice::ReadOutput(Image& out) const {
+    out.width = outputWidth_;
+    out.height = outputHeight_;
     out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, shown.framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFramebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -501,7 +554,6 @@ bool GlDevice::ReadFrame(Image& out) {
     }
     for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;  // the frame is opaque
     out.version++;
-    return true;
 }
 
 }  // namespace Engine

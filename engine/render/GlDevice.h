@@ -1,11 +1,13 @@
 // GlDevice: the GpuDevice that draws with OpenGL 3.3 core (or GLES 3.0) through libepoxy on the
-// context current when it is made. The 3D pass goes to an offscreen target (scaled by the quality
-// level), the UI is drawn over it at full size, and the result is kept for read-back and blitted
-// to the window's framebuffer when there is one.
+// context current when it is made. In a window whose framebuffer has depth and stencil the 3D pass
+// and the UI draw straight into it (the 3D pass through a target of its own only when the quality
+// level scales it down); otherwise (hidden windows, offscreen contexts) they draw into targets of
+// ours, kept for read-back and copied to the window's framebuffer when there is one.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/GpuDevice.h"
@@ -22,6 +24,7 @@ public:
     const char* Name() const override { return "gl"; }
     bool CanReadBack() const override { return true; }
     bool ReadFrame(Image& out) override;
+    void KeepFrames(bool keep) override;
 
 protected:
     GpuMeshId DoCreateMesh(const MeshData& mesh) override;
@@ -64,6 +67,10 @@ private:
     void ResizeTarget(Target& t, int width, int height, bool withDepth);
     void FreeTarget(Target& t);
     void FinishScenePass();
+    /// Where the UI goes and the finished frame is: the window's framebuffer (0) or a target of ours.
+    uint32_t OutputFramebuffer() const;
+    /// Reads the output framebuffer's pixels into `out`, rows from the top.
+    void ReadOutput(Image& out) const;
     /// Blending for `blend` (off for Opaque).
     static void SetBlend(BlendMode blend);
     /// Mesh programs: lit, unlit and hull, each plain and textured (the textured hull is unused).
@@ -79,7 +86,8 @@ private:
     void BindTexture(GpuTextureId id, TextureWrap wrap);
     /// The sprite buffers, made at the first sprite draw (scenes without sprites never pay for them).
     void EnsureSpriteBuffers();
-    /// The target holding the finished picture: the scene's own at full resolution.
+    /// Our target holding the finished picture when it is not in the window: the scene's own at
+    /// full resolution.
     const Target& Shown() const { return final_.framebuffer ? final_ : scene_; }
 
     std::array<Program, kMeshPrograms> meshPrograms_{};  // by pipeline × 2 + textured
@@ -93,7 +101,13 @@ private:
     uint32_t instanceBuffer_ = 0;
     uint32_t particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;
     uint32_t uiVao_ = 0, uiVertices_ = 0, uiIndices_ = 0;
-    Target scene_, final_;  // final_ only while the scene renders below screen resolution
+    Target scene_;  // the 3D pass, unless it draws straight into the window
+    Target final_;  // without a window to draw into, the scaled-up 3D pass under the UI
+    bool drawsInWindow_ = false;  // the window's framebuffer has depth and stencil: frames go there
+    bool sceneInWindow_ = false;  // this frame's 3D pass is drawn straight into the window
+    int outputWidth_ = 0, outputHeight_ = 0;
+    bool keepFrames_ = false;
+    std::unique_ptr<Image> kept_;  // the last finished frame drawn into the window, while frames are kept
     FrameUniforms uniforms_;
     int outlineLayer_ = 0;
     bool scenePassOpen_ = false;

@@ -153,6 +153,9 @@ public:
     void EndFrame();
     /// Copies the last finished frame (rows from the top); false when the device cannot.
     virtual bool ReadFrame(Image& out) = 0;
+    /// Keeps a copy of every finished frame for ReadFrame, where a frame would otherwise be gone
+    /// once shown (drawn straight into a window). Devices that keep their frames anyway ignore it.
+    virtual void KeepFrames(bool) {}
 
     /// Totals since the device was made.
     const DeviceCounters& Counters() const { return counters_; }

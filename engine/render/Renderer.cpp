@@ -68,6 +68,7 @@ void Renderer::AttachGl() { UseDevice(std::make_unique<GlDevice>()); }
 void Renderer::UseDevice(std::unique_ptr<GpuDevice> device) {
     if (!device) throw Error(ErrorKind::Argument, "Renderer::UseDevice needs a device");
     device_ = std::move(device);
+    device_->KeepFrames(keepFrames_);
     meshesReady_ = false;
     hasFrame_ = false;
     textures_.clear();
@@ -436,12 +437,18 @@ void Renderer::EvictUnusedTextures() {
 
 bool Renderer::ReadLastFrame(Image& out) { return hasFrame_ && device_->ReadFrame(out); }
 
+void Renderer::KeepFrames(bool keep) {
+    keepFrames_ = keep;
+    device_->KeepFrames(keep);
+}
+
 void Renderer::Screenshot(const std::string& path) {
     if (!device_->CanReadBack())
         throw Error(ErrorKind::Argument, Format("Screenshot '{0}' needs a GL context: run with a window or under Xvfb", path));
     Image frame;
     if (!ReadLastFrame(frame))
-        throw Error(ErrorKind::Argument, Format("Screenshot '{0}': no frame has been rendered yet", path));
+        throw Error(ErrorKind::Argument,
+                    Format("Screenshot '{0}': no frame has been kept: render one first (into a window, with KeepFrames on)", path));
     if (!stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.pixels.data(), frame.width * 4))
         throw Error(ErrorKind::Argument, Format("Screenshot '{0}' could not be written: check that the folder exists", path));
 }

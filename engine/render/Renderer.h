@@ -53,8 +53,13 @@ public:
     void RenderFrame(int pixelWidth, int pixelHeight);
     /// Writes the last rendered frame as a PNG; throws when the device cannot read frames back.
     void Screenshot(const std::string& path);
-    /// Reads the last rendered frame; false when the device cannot.
+    /// Reads the last rendered frame; false when the device cannot, or when the frame went into a
+    /// window without being kept.
     bool ReadLastFrame(Image& out);
+    /// Keeps a copy of every finished frame, so ReadLastFrame and Screenshot still have it after a
+    /// window showed it (frames drawn into a window are not ours to read once shown). Costs a
+    /// read-back per frame; offscreen frames are kept anyway. Off by default.
+    void KeepFrames(bool keep);
     /// Cost of the last frame.
     const FrameStats& LastFrameStats() const { return stats_; }
 
@@ -162,6 +167,7 @@ private:
     bool meshesReady_ = false;
     bool instancing_ = true;
     bool hasFrame_ = false;
+    bool keepFrames_ = false;
     uint64_t frame_ = 0;
     FrameStats stats_;
     UiSource uiSource_;

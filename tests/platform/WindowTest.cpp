@@ -5,6 +5,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/App.h"
@@ -16,7 +22,11 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowView.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
 #include "engine/render/Image.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/Quality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 
@@ -144,6 +154,75 @@ TEST_F(WithWindow, MinimisedFramesDrawNothingAndKeepTheScreensSize) {
     EXPECT_EQ(logs.Count(LogLevel::Error), 0);
     app_->Logs().Detach(&logs);
 }
+
+// Two bodies with a bright rim under a dark one (the outline layers use the stencil), overlapping
+// in depth, behind a see-through pane, drawn into `window` with the 3D pass at `resolutionScale`;
+// with `keep` the frame is kept to read.
+bool DrawLayeredScene(Window& window, float resolutionScale, bool keep, Image& frame) {
+    window.MakeCurrent();
+    App app;
+    QualityLevel level;
+    level.resolutionScale = resolutionScale;
+    app.GetService<QualitySettings>().SetLevels({level});
+    Object& eye = app.CreateObject("Eye");
+    eye.GetTransform().SetPosition({0, 1.5f, -3.2f});
+    eye.GetTransform().LookAt({0, 0.9f, 0});
+    eye.AddComponent<Camera>().main = true;
+    app.CreateObject("Sun").AddComponent<DirectionalLight>().GetTransform().SetEulerAngles({45, 30, 0});
+    auto add = [&](MeshKind kind, Vec3 at, Vec3 size, Rgba color) -> MeshRenderer& {
+        Object& o = app.CreateObject("Mesh");
+        o.GetTransform().SetPosition(at);
+        auto& r = o.AddComponent<MeshRenderer>();
+        r.mesh = kind;
+        r.size = size;
+        r.material = MakeMaterial(color);
+        return r;
+    };
+    add(MeshKind::Plane, {0, 0, 0}, {8, 1, 8}, {0.55f, 0.78f, 0.5f});
+    for (float x : {-0.35f, 0.35f}) {
+        Object& body = add(MeshKind::Humanoid, {x, 0, x}, {1, 1, 1}, {0.45f, 0.65f, 0.95f}).GetObject();
+        for (auto [color, width] : {std::pair{Rgba{1, 0.9f, 0.3f}, 0.08f}, std::pair{Rgba{0.1f, 0.1f, 0.12f}, 0.03f}}) {
+            Outline& o = body.AddComponent<Outline>();
+            o.color = color;
+            o.width = width;
+        }
+    }
+    add(MeshKind::Box, {0.4f, 1, -1}, {1, 1.2f, 0.02f}, {0.9f, 0.95f, 1, 0.5f}).material->blend = BlendMode::Alpha;
+    app.GetService<Renderer>().KeepFrames(keep);
+    app.GetService<WindowView>().Show(window);
+    app.Step(1 / 60.f, 1 / 60.f);
+    window.Swap();
+    return app.GetService<Renderer>().ReadLastFrame(frame);
+}
+
+class ShownWindow : public testing::TestWithParam<float> {};
+
+TEST_P(ShownWindow, FramesDrawnStraightIntoItMatchOffscreenOnesAndAreReadOnlyWhenKept) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "a shown window needs a display (DISPLAY is unset)";
+    std::string why;
+    std::unique_ptr<Window> hidden = GlContext::TryCreateHidden(120, 90, why);
+    if (!hidden) GTEST_SKIP() << "no GL window can be had: " << why;
+    WindowOptions shownOptions;
+    shownOptions.width = 120;
+    shownOptions.height = 90;
+    shownOptions.resizable = false;
+    Window shown(shownOptions);
+
+    const float scale = GetParam();
+    Image offscreen, direct;
+    ASSERT_TRUE(DrawLayeredScene(*hidden, scale, false, offscreen)) << "a hidden window's frame is drawn offscreen and kept";
+    EXPECT_FALSE(DrawLayeredScene(shown, scale, false, direct)) << "a shown window's frame is gone once shown";
+    ASSERT_TRUE(DrawLayeredScene(shown, scale, true, direct));
+    ASSERT_EQ(direct.width, 120);
+    ASSERT_EQ(direct.height, 90);
+    ASSERT_EQ(offscreen.width, 120);
+    int worst = 0;  // blending may round one level apart in the window's own pixel format
+    for (size_t i = 0; i < direct.pixels.size(); ++i) worst = std::max(worst, std::abs(direct.pixels[i] - offscreen.pixels[i]));
+    EXPECT_LE(worst, 1) << "depth, rim layers, blending and scaling match the offscreen picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(ResolutionScales, ShownWindow, testing::Values(1.0f, 0.5f),
+                         [](const testing::TestParamInfo<float>& info) { return info.param < 1 ? "Half" : "Full"; });
 
 struct PauseCase {
     const char* name;
