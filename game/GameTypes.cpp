@@ -20,8 +20,11 @@
 #include "game/gameplay/HumanBehaviour.h"
 #include "game/gameplay/HumanBonus.h"
 #include "game/gameplay/HumanHighlight.h"
+#include "game/gameplay/InteractiveObstacle.h"
 #include "game/gameplay/Level.h"
 #include "game/gameplay/LevelLoader.h"
+#include "game/gameplay/ObstacleRecords.h"
+#include "game/gameplay/ObstaclesButton.h"
 #include "game/gameplay/PlayerAim.h"
 #include "game/gameplay/TimeManager.h"
 #include "game/gameplay/Tutorial.h"
@@ -79,6 +82,8 @@ void RegisterEnums() {
     RegisterEnum<SoundType>("Orvekin.Enums.SoundType", {{"Temp", SoundType::Temp}});
     using Death = Settings::ZombieSettings::ZombieDeathType;
     RegisterEnum<Death>("Orvekin.Settings.ZombieSettings.ZombieDeathType", {{"Explosion", Death::Explosion}, {"Animation", Death::Animation}});
+    using Interaction = Gameplay::InteractiveObstacle::InteractionType;
+    RegisterEnum<Interaction>("Orvekin.Gameplay.InteractiveObstacle.InteractionType", {{"Move", Interaction::Move}, {"Rotate", Interaction::Rotate}});
 }
 
 void RegisterSettings() {
@@ -123,6 +128,8 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::Boss>("Orvekin.Gameplay.Boss");
     RegisterComponent<Gameplay::HumanBonus>("Orvekin.Gameplay.HumanBonus");
     RegisterComponent<Gameplay::HumanBehaviour>("Orvekin.Gameplay.HumanBehaviour");
+    RegisterComponent<Gameplay::InteractiveObstacle>("Orvekin.Gameplay.InteractiveObstacle");
+    RegisterComponent<Gameplay::ObstaclesButton>("Orvekin.Gameplay.ObstaclesButton");
     RegisterComponent<Misc::LevelVisual>("Orvekin.Misc.LevelVisual");
     RegisterComponent<UI::UIProvider>("Orvekin.UI.UIProvider");
     RegisterComponent<UI::FloatingObject>("Orvekin.UI.FloatingObject");
@@ -176,6 +183,7 @@ void InstallGame(App& app) {
         if (const Gameplay::Tutorial* tutorial = FindTutorial(*App::Current())) world["tutorial_opacity"] = tutorial->Opacity();
     });
     app.GetService<EventLog>().AddObserver(Gameplay::ObserveAim);
+    app.GetService<EventLog>().AddObserver(Gameplay::ObserveObstacles);
     app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
 }
 

@@ -23,7 +23,8 @@ void DataPlace::Fail(const std::string& problem) const { throw Error(ErrorKind::
 Object* LoadScope::Find(std::string_view ref) const {
     if (!ref.empty() && ref.front() == '#') {
         auto it = ids.find(std::string(ref.substr(1)));
-        return it == ids.end() ? nullptr : it->second;
+        if (it != ids.end()) return it->second;
+        return outer ? outer->Find(ref) : nullptr;
     }
     if (root) {
         if (ref.empty() || ref == ".") return root;

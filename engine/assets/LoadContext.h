@@ -33,7 +33,11 @@ struct LoadScope {
     Object* root = nullptr;          ///< template root; nullptr for a scene file (paths start at scene roots)
     Scene* scene = nullptr;
     std::unordered_map<std::string, Object*> ids;
-    /// Object by "#id" or by slash path ("" or "." is the root itself); nullptr when absent.
+    /// The scope of the file that placed this template: an "#id" the template does not define is
+    /// looked for there, so an override written in a level can point a field at a level object.
+    std::shared_ptr<const LoadScope> outer;
+    /// Object by "#id" (this file's, else the placing files', nearest first) or by slash path
+    /// within this file ("" or "." is the root itself); nullptr when absent.
     Object* Find(std::string_view reference) const;
 };
 

@@ -155,6 +155,7 @@ Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx, 
         auto scope = std::make_shared<LoadScope>();
         scope->file = m.file->get<std::string>();
         scope->root = &obj;
+        scope->outer = outer;
         ctx.scope = scope;
         outerFile = std::move(ctx.place.file);
         ctx.place.file = scope->file;

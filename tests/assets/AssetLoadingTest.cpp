@@ -132,6 +132,28 @@ TEST_F(AssetLoadingTest, NestedTemplatesApplyOverridesAndKeepReferencesPerInstan
     EXPECT_EQ(second->GetTransform().LocalPosition(), (Vec3{0, 0, 5}));
 }
 
+TEST_F(AssetLoadingTest, AnOverrideReachesTheIdsOfTheFilesThatPlaceTheTemplate) {
+    // A switch template whose own id "lamp" points at its own child; the placing files have a
+    // "door" and a "lamp" of their own.
+    res.Write("templates/Switch.json", R"({"name": "Switch", "components": [{"type": "Tests.Probe", "target": "#lamp"}],
+        "children": [{"name": "Lamp", "id": "lamp"}]})");
+    res.Write("templates/Yard.json", R"({"name": "Yard", "children": [
+        {"name": "Door", "id": "door"},
+        {"template": "templates/Switch", "name": "Near", "overrides": {"": {"components": {"Tests.Probe": {"other": "#gate"}}}}},
+        {"template": "templates/Switch", "name": "Far", "overrides": {"": {"components": {"Tests.Probe": {"target": "#door"}}}}}]})");
+    LoadScene(R"({"objects": [{"name": "Lamp", "id": "lamp"},
+        {"name": "Gate", "id": "gate", "components": [{"type": "Tests.Probe"}]},
+        {"template": "templates/Yard", "name": "Yard"}]})");
+    Scene& scene = app.ActiveScene();
+    Object* yard = scene.Find("Yard");
+    ASSERT_NE(yard, nullptr);
+    Probe* near = yard->FindChild("Near")->GetComponent<Probe>();
+    Probe* far = yard->FindChild("Far")->GetComponent<Probe>();
+    EXPECT_EQ(far->target.Get(), yard->FindChild("Door")) << "the yard's id, one file out";
+    EXPECT_EQ(near->other.Get(), scene.Find("Gate")->GetComponent<Probe>()) << "the scene's id, two files out";
+    EXPECT_EQ(near->target.Get(), yard->FindChild("Near/Lamp")) << "a template's own id comes first";
+}
+
 TEST_F(AssetLoadingTest, InstantiationPlacements) {
     auto human = app.GetService<TemplateLibrary>().Get("templates/Human");
     Object& parent = app.CreateObject("Parent");
