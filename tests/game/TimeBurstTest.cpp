@@ -14,6 +14,7 @@
 #include "game/gameplay/TimeManager.h"
 #include "game/ui/TimeButton.h"
 #include "tests/game/RoundFixtures.h"
+#include "tests/game/ThrowFixtures.h"
 
 using namespace Engine;
 using namespace TestSupport;
@@ -134,19 +135,27 @@ TEST_P(NoCompletingDelayTest, NeverSpeedsUp) {
 
 INSTANTIATE_TEST_SUITE_P(Delays, NoCompletingDelayTest, ::testing::Values("0", "-1"));
 
-TEST(TimeBurstTest, AChargeBackCancelsTheCountdownAndTheNextLastChargeWaitsTheFullDelay) {
-    GameHarness game(BurstGame());
-    StartAndSpendTheLastCharge(game);
-    game.Step(kDelayFrames - 10);
-    PlayerAim::Instance()->GetAdditionalCharge();  // the last flask missed
+// Thrown for real: the last flask misses and its charge comes back 0.6 s later, before the 1.5 s
+// delay is out; the next last flask hits, and the burst comes the full delay after its release.
+TEST(TimeBurstTest, AMissedLastFlaskCancelsTheCountdownAndTheNextLastChargeWaitsTheFullDelay) {
+    GameHarness game(BurstGame(FixtureCatalogue("Burst", 1)));
+    game.Step();
+    DropAt(game, {6, 0, -6});  // empty ground
+    StepUntilLanded(game);
+    ASSERT_EQ(CountEvents(game, "flask", "miss", true), 1u);
+    ASSERT_EQ(PlayerAim::Instance()->Charges(), 1);
     game.Step(2 * kFramesPerSecond);
     EXPECT_EQ(Scale(), 1.0f);
     EXPECT_TRUE(game.Events("time_burst").empty());
-    AnnounceCharges(0);
+    DropAt(game, {0, 0, 0});  // into the crowd
+    const uint64_t spent = Time::Frame();
     game.Step(kDelayFrames - 1);
     EXPECT_TRUE(game.Events("time_burst").empty());
     game.Step();
-    EXPECT_EQ(game.Events("time_burst").size(), 1u);
+    auto bursts = game.Events("time_burst");
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(bursts[0]["frame"].get<uint64_t>() - spent, static_cast<uint64_t>(kDelayFrames));
+    EXPECT_EQ(CountEvents(game, "flask", "miss", false), 1u);
 }
 
 TEST(TimeBurstTest, AChargeAfterTheBurstKeepsTheSpeed) {

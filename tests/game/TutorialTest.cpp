@@ -13,6 +13,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/system/PlayerProgress.h"
 #include "tests/game/RoundFixtures.h"
+#include "tests/game/ThrowFixtures.h"
 
 using namespace Engine;
 using namespace TestSupport;
@@ -115,21 +116,28 @@ TEST(TutorialTest, AimingDuringTheFadeInFadesOutFromTheOpacityReached) {
     EXPECT_EQ(toggles[2]["visible"], false);
 }
 
-TEST(TutorialTest, AMissFadesItBackInAndAThrowChangesNothing) {
+// A flask dropped on empty ground: the throw's charge drop shows nothing, the charge that comes
+// back fades the overlay in, the next aim hides it again.
+TEST(TutorialTest, AMissFadesItBackInAndTheNextAimHidesItAgain) {
     GameHarness game(FixtureGame("Crowd"));
     game.Step();
     Tutorial& tutorial = *FindTutorial(game);
-    PlayerAim& aim = *PlayerAim::Instance();
-    aim.OnStartAim.Raise();
-    aim.OnChargesChange.Raise(aim.Charges() - 1);  // the flask was dropped
+    DropAt(game, {6, 0, -6});  // no human within the burst's reach
     game.Step(kFadeFrames + 1);
     EXPECT_EQ(tutorial.Opacity(), 0.0f);
-    EXPECT_EQ(game.Events("tutorial").size(), 1u);
-    aim.OnChargesChange.Raise(aim.Charges());  // it missed: the charge comes back
+    ASSERT_EQ(game.Events("tutorial").size(), 1u);
+    StepUntilLanded(game);
+    ASSERT_EQ(CountEvents(game, "flask", "miss", true), 1u);
     game.Step(kFadeFrames + 1);
     EXPECT_EQ(tutorial.Opacity(), 1.0f);
-    ASSERT_EQ(game.Events("tutorial").size(), 2u);
-    EXPECT_EQ(game.Events("tutorial")[1]["visible"], true);
+    AimAt(game, {6, 0, -6});
+    game.Step(kFadeFrames + 1);
+    EXPECT_EQ(tutorial.Opacity(), 0.0f);
+    auto toggles = game.Events("tutorial");
+    ASSERT_EQ(toggles.size(), 3u);
+    EXPECT_EQ(toggles[0]["visible"], false);
+    EXPECT_EQ(toggles[1]["visible"], true);
+    EXPECT_EQ(toggles[2]["visible"], false);
 }
 
 TEST(TutorialTest, ATapOnTheHandReachesTheGround) {
@@ -144,4 +152,8 @@ TEST(TutorialTest, ATapOnTheHandReachesTheGround) {
         auto hit = Physics::Raycast(Camera::Main().ScreenPointToRay(at), kInfinity, Orvekin::Settings::GameSettings::Instance()->GroundLayer());
         EXPECT_TRUE(hit.has_value()) << "no ground under the hand";
     }
+    game.PointerDown({tip.x, tip.y});
+    game.Step();
+    EXPECT_TRUE(PlayerAim::Instance()->IsAiming()) << "a press on the fingertip did not start an aim";
+    EXPECT_EQ(game.Events("tutorial").size(), 1u);  // and the overlay fades out
 }
