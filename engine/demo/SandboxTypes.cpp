@@ -68,6 +68,8 @@ void RegisterSandboxTypes() {
     AtLeast(spawner, "outlined", &UnitSpawner::outlined, 0);
     spawner.Field("helmet", &UnitSpawner::helmet);
     AtLeast(spawner, "helmeted", &UnitSpawner::helmeted, 0);
+    spawner.Field("bar", &UnitSpawner::bar);
+    AtLeast(spawner, "barred", &UnitSpawner::barred, 0);
 
     auto burst = RegisterComponent<BurstEveryInterval>("Engine.Demo.BurstEveryInterval")
 .Field("effect", &BurstEveryInterval::effect);

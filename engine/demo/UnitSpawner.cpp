@@ -32,6 +32,7 @@ void UnitSpawner::OnStart() {
         if (i < outlined)
             if (Outline* outline = placed->GetComponent<Outline>()) outline->SetEnabled(true);
         if (helmet && i >= outlined && i < outlined + helmeted) helmet.Instantiate(placed);
+        if (bar && i >= outlined + helmeted && i < outlined + helmeted + barred) bar.Instantiate(placed);
         units_.emplace_back(placed);
     }
 }

@@ -1,6 +1,6 @@
 // The Sandbox showcase scene played headless from the real resources: the crowd it spawns, where
-// the units walk, the helmets a few of them wear, the fountain's beat, the frame-time label, and
-// load errors for bad demo data.
+// the units walk, the helmets and bars a few of them wear, their shadows, the fountain's beat, the
+// frame-time label, and load errors for bad demo data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,11 +27,13 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/LayerBits.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/HumanoidAttachment.h"
 #include "engine/render/HumanoidParts.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/WorldSprite.h"
 #include "engine/ui/TextLabel.h"
 #include "tests/support/TempResources.h"
 
@@ -122,6 +124,26 @@ TEST(SandboxScene, AFewUnitsWearHelmetsThatStayOnTheirHeadsAsTheyWander) {
                 << u->Name() << " after " << second + 1 << " s";
         }
     }
+}
+
+TEST(SandboxScene, EveryUnitCastsAShadowAndADozenCarryBarsThatDrainOverTheirHeads) {
+    Sandbox sandbox;
+    sandbox.Step(1);
+    std::vector<WorldSprite*> fills;
+    for (Object* u : sandbox.Units()) {
+        EXPECT_NE(u->GetComponent<BlobShadow>(), nullptr) << u->Name();
+        Object* bar = u->FindChild("Bar");
+        if (!bar) continue;
+        EXPECT_FALSE(u->FindChild("Helmet")) << "bars go to units that wear no helmet: " << u->Name();
+        EXPECT_FALSE(u->GetComponent<Outline>()->IsEnabled()) << u->Name();
+        EXPECT_GT(bar->GetTransform().Position().y - u->GetTransform().Position().y, 2.0f) << "over the head";
+        ASSERT_NE(bar->GetComponent<WorldSprite>(), nullptr) << "the bar's back";
+        fills.push_back(bar->FindChild("Fill")->GetComponent<WorldSprite>());
+    }
+    ASSERT_EQ(fills.size(), 12u);
+    const float full = fills[0]->fillAmount;
+    sandbox.Step(120);
+    for (WorldSprite* fill : fills) EXPECT_LT(fill->fillAmount, full - 0.2f) << "two seconds drain the bar";
 }
 
 TEST(SandboxScene, UnitsWalkTheSurfaceAndStayOutOfWalls) {
@@ -270,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadField{"templates/SandboxUnit.json", "Engine.TintPalette", "brightnessJitter", 0.7, "from 0 to 0.5"},
                       BadField{"scenes/Sandbox.json", "Engine.Demo.UnitSpawner", "count", -3, "at least 0"},
                       BadField{"scenes/Sandbox.json", "Engine.Demo.UnitSpawner", "unit", "templates/Nowhere", "templates/Nowhere"},
+                      BadField{"scenes/Sandbox.json", "Engine.Demo.UnitSpawner", "barred", -1, "at least 0"},
+                      BadField{"scenes/Sandbox.json", "Engine.Demo.UnitSpawner", "bar", "templates/NoBar", "templates/NoBar"},
                       BadField{"scenes/Sandbox.json", "Engine.Demo.BurstEveryInterval", "interval", 0, "above 0"},
                       BadField{"scenes/Sandbox.json", "Engine.Demo.BurstEveryInterval", "effect", "NoSuchEffect", "NoSuchEffect"}));
 
