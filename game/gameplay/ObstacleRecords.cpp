@@ -8,14 +8,14 @@
 #include "game/gameplay/InteractiveObstacle.h"
 #include "game/gameplay/Level.h"
 #include "game/gameplay/ObstaclesButton.h"
+#include "game/gameplay/UnitRecords.h"
 
 namespace Orvekin::Gameplay {
 
 namespace {
 
-// Millimetres and tenths of a degree are plenty to follow a gate, and keep the lines short.
-double Rounded(float value, double steps) { return std::round(static_cast<double>(value) * steps) / steps; }
-nlohmann::json Point(Engine::Vec3 p) { return {Rounded(p.x, 1000), Rounded(p.y, 1000), Rounded(p.z, 1000)}; }
+// Points to the millimetre, as units give theirs, and headings to a tenth of a degree.
+double Tenths(float degrees) { return std::round(static_cast<double>(degrees) * 10.0) / 10.0; }
 
 nlohmann::json ObstacleRecord(const InteractiveObstacle& obstacle) {
     nlohmann::json record = {{"name", obstacle.GetObject().Name()}, {"active", obstacle.IsActive()}};
@@ -26,9 +26,9 @@ nlohmann::json ObstacleRecord(const InteractiveObstacle& obstacle) {
         const Engine::Vec3 forward = t.Forward();
         float yaw = std::atan2(forward.x, forward.z) * 180.0f / std::numbers::pi_v<float>;
         if (yaw < 0) yaw += 360.0f;
-        record["center"] = Point(t.TransformPoint(box->center));
-        record["size"] = Point(box->size.Scale(t.LossyScale()));
-        record["yaw"] = Rounded(yaw, 10);
+        record["center"] = EventPosition(t.TransformPoint(box->center));
+        record["size"] = EventPosition(box->size.Scale(t.LossyScale()));
+        record["yaw"] = Tenths(yaw);
     }
     return record;
 }
@@ -40,7 +40,7 @@ nlohmann::json ButtonRecord(const ObstaclesButton& button) {
     nlohmann::json names = nlohmann::json::array();
     for (const Engine::Ref<InteractiveObstacle>& obstacle : button.Obstacles())
         if (const InteractiveObstacle* o = obstacle.Get()) names.push_back(o->GetObject().Name());
-    return {{"name", button.GetObject().Name()}, {"position", Point(box ? t.TransformPoint(box->center) : t.Position())}, {"obstacles", names}};
+    return {{"name", button.GetObject().Name()}, {"position", EventPosition(box ? t.TransformPoint(box->center) : t.Position())}, {"obstacles", names}};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "game/gameplay/Flask.h"
 #include "game/gameplay/GameState.h"
+#include "game/gameplay/ObstaclesButton.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/settings/GameSettings.h"
 #include "game/settings/LevelsSettings.h"
@@ -77,7 +78,13 @@ void PlayerAim::OnUpdate(float) {
 }
 
 void PlayerAim::Press() {
-    // Obstacle buttons, in levels that have them, take a press before the ground does.
+    // Obstacle buttons, in levels that have them, take a press before the ground does; a press
+    // needs no charge and may come while the last marker still pops out.
+    ObstaclesButton* button = nullptr;
+    if (IsTapOnObstacleButton(button)) {
+        button->Activate();
+        return;
+    }
     if (charges < 1 || aimObject) return;
     Engine::Vec3 ground;
     if (!IsTapOverGround(ground)) return;
@@ -127,6 +134,17 @@ bool PlayerAim::IsTapOverGround(Engine::Vec3& groundPosition) {
     if (!hit) return false;
     groundPosition = hit->point + PushFor(*camera, settings.AimOffset());
     return true;
+}
+
+bool PlayerAim::IsTapOnObstacleButton(ObstaclesButton*& button) {
+    button = nullptr;
+    Engine::Camera* camera = MainCamera();
+    if (!camera) return false;
+    const Engine::Vec2 screen = Engine::App::Current()->GetService<Engine::Pointer>().Position();
+    const auto hit = Engine::Physics::Raycast(camera->ScreenPointToRay(screen), Engine::kInfinity,
+                                              Settings::GameSettings::Instance()->InteractiveLayer());
+    if (hit) button = hit->collider->GetComponent<ObstaclesButton>();
+    return button != nullptr;
 }
 
 Engine::Camera* PlayerAim::MainCamera() {

@@ -1,5 +1,6 @@
-// PlayerAim: the player's throws. It is the one reader of the pointer during play: a press on the
-// ground with a charge left creates the aim marker a little ahead of the finger, the marker follows
+// PlayerAim: the player's throws. It is the one reader of the pointer during play: a press on an
+// obstacle button presses it (no charge needed), a press on the ground with a charge left creates
+// the aim marker a little ahead of the finger, the marker follows
 // the finger while it is held, and a release over the ground drops a flask and spends a charge (a
 // release anywhere else cancels). It keeps the flask charges of the level and the list of flasks
 // in the air, which the round's loss check reads, and announces every change of the charge count.
@@ -21,6 +22,7 @@
 namespace Orvekin::Gameplay {
 
 class Flask;
+class ObstaclesButton;
 
 /// The player's aim and the charge book.
 class PlayerAim : public Utilities::Singleton<PlayerAim> {
@@ -70,7 +72,8 @@ public:
 private:
     /// Stores the count and announces it.
     void SetCharges(int value);
-    /// A press: starts an aim when the press is on the ground, a charge is left and no marker is.
+    /// A press: presses the obstacle button under it; else starts an aim when the press is on the
+    /// ground, a charge is left and no marker is.
     void Press();
     /// The finger is held: the marker follows it over the ground.
     void Hold();
@@ -81,6 +84,9 @@ private:
     /// The ground point the pointer is over, pushed ahead by the aim offset; false (and every
     /// coordinate negative infinity) when the pointer's ray meets no ground.
     bool IsTapOverGround(Engine::Vec3& groundPosition);
+    /// The obstacle button the pointer's ray meets first on the interactive layers; false (and
+    /// null) when the ray meets none, or meets a collider on those layers that is no button.
+    bool IsTapOnObstacleButton(ObstaclesButton*& button);
     /// The main camera, looked up again if the one taken at the start has gone.
     Engine::Camera* MainCamera();
 

@@ -1,17 +1,21 @@
 // What paths see of obstacles that buttons switch: a closed gate leaves only a partial path
 // through the yard and an open one lets it through; a closing gate blocks from the start of its
 // move, carving where it is as it travels; a hundred presses on the Gates level leave the tile
-// cache's boxes as they began.
+// cache's boxes as they began; the Gates level's zombies wait confused behind its gates until the
+// button opens them, then go through.
 #include <gtest/gtest.h>
 
 #include "engine/core/App.h"
 #include "engine/nav/NavWorld.h"
+#include "game/gameplay/UnitsRoster.h"
+#include "game/gameplay/Zombie.h"
 #include "tests/game/ObstacleFixtures.h"
 #include "tests/game/RoundFixtures.h"
 
 using namespace Engine;
 using namespace TestSupport;
 using Orvekin::Gameplay::InteractiveObstacle;
+using Orvekin::Gameplay::Zombie;
 
 namespace {
 
@@ -87,6 +91,43 @@ TEST(ObstacleNavigationTest, AHundredPressesLeaveTheCarvedBoxesAsTheyBegan) {
     EXPECT_EQ(PathStatus(zombieSide, humanSide), NavPathStatus::Partial);
     EXPECT_EQ(PathStatus(humanSide, pen), NavPathStatus::Complete);
     EXPECT_TRUE(game.HookErrors().empty());
+}
+
+std::vector<Zombie*> Zombies() {
+    std::vector<Zombie*> out;
+    for (const Ref<Zombie>& z : Orvekin::Gameplay::UnitsRoster::Instance()->Zombies())
+        if (z) out.push_back(z.Get());
+    return out;
+}
+
+TEST(ObstacleNavigationTest, ZombiesWaitConfusedBehindClosedGatesAndGoThroughOnceTheyOpen) {
+    GameHarness game(FixtureGame("Gates"));
+    game.Step(2);
+    const std::vector<Zombie*> zombies = Zombies();
+    ASSERT_EQ(zombies.size(), 2u);
+    for (Zombie* z : zombies) {
+        EXPECT_EQ(z->CurrentState(), Zombie::State::Confused) << "no complete path to anyone";
+        EXPECT_EQ(z->TargetHuman(), nullptr);
+        EXPECT_TRUE(z->Agent().IsStopped());
+    }
+    game.Step(60);
+    for (Zombie* z : zombies) EXPECT_EQ(z->CurrentState(), Zombie::State::Confused) << "and it keeps looking";
+
+    ButtonNamed("Button").Activate();
+    int chasing = -1;
+    for (int frame = 1; frame <= 60 && chasing < 0; ++frame) {
+        game.Step();
+        if (zombies[0]->CurrentState() == Zombie::State::Chasing && zombies[1]->CurrentState() == Zombie::State::Chasing) chasing = frame;
+    }
+    EXPECT_GT(chasing, 0) << "both chase within their next searches (0.3 to 0.5 s apart)";
+    float farthestNorth = -100;
+    for (int frame = 0; frame < 480 && game.Events("infect").empty(); ++frame) {
+        game.Step();
+        for (const Ref<Zombie>& z : Orvekin::Gameplay::UnitsRoster::Instance()->Zombies())
+            if (z) farthestNorth = std::max(farthestNorth, z->GetTransform().Position().z);
+    }
+    EXPECT_GT(farthestNorth, 1.0f) << "through the wall";
+    EXPECT_FALSE(game.Events("infect").empty());
 }
 
 }  // namespace

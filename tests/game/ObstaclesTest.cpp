@@ -1,8 +1,8 @@
 // Interactive obstacles and their buttons on a small yard (tests/game/ObstacleFixtures.h) and on the
 // Gates and BadObstacles fixture levels: obstacles that start open, presses that follow each other
 // quickly, an obstacle listed twice, a turn of 270°, a button with no obstacles, obstacles without
-// a usable root, the navigation box fitted to the collider, and what events and world snapshots
-// say about a press.
+// a usable root, the navigation box fitted to the collider, what events and world snapshots say
+// about a press, and the player's touches that press a button.
 #include <cmath>
 #include <optional>
 
@@ -14,8 +14,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
+#include "game/gameplay/PlayerAim.h"
+#include "game/ui/UIProvider.h"
 #include "tests/game/ObstacleFixtures.h"
 #include "tests/game/RoundFixtures.h"
+#include "tests/game/ThrowFixtures.h"
 
 using namespace Engine;
 using namespace TestSupport;
@@ -312,5 +317,73 @@ TEST(ObstaclesTest, APressSwitchesTheButtonsObstaclesInOrderAndTheWorldShowsWher
     EXPECT_EQ(after["obstacles"][2]["active"], true);
     EXPECT_TRUE(game.HookErrors().empty());
 }
+
+// ---------------------------------------------------------------- the player's touch
+
+/// Where a bot taps the Gates level's button: the point its world record gives.
+Vec3 ButtonPoint(GameHarness& game) {
+    game.App().GetService<EventLog>().EmitWorld();
+    const nlohmann::json p = game.Events("world").back()["floor_buttons"][0]["position"];
+    return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+}
+
+std::vector<std::string> AimEvents(const GameHarness& game) {
+    std::vector<std::string> out;
+    for (const auto& e : game.Events("aim")) out.push_back(e["event"]);
+    return out;
+}
+
+TEST(ObstacleAimTest, ATapOnAButtonPressesItWithNoChargeLeft) {
+    GameHarness game(FixtureGame("Gates", 0));
+    game.Step();
+    const Vec3 button = ButtonPoint(game);
+    game.PointerDownAt(button);
+    game.PointerUpAt(button);
+    game.Step();
+    EXPECT_EQ(game.Events("button").size(), 1u);
+    EXPECT_FALSE(ObstacleNamed("Gate").IsActive());
+    EXPECT_TRUE(AimEvents(game).empty()) << "a press on a button is no aim";
+    EXPECT_EQ(Orvekin::Gameplay::PlayerAim::Instance()->Charges(), 0);
+}
+
+TEST(ObstacleAimTest, ATapOnAButtonPressesItWhileTheLastMarkerPopsOut) {
+    GameHarness game(FixtureGame("Gates", 3));
+    game.Step();
+    const Vec3 button = ButtonPoint(game);
+    DropAt(game, {4, 0, -8});
+    game.Step();
+    ASSERT_NE(Marker(), nullptr) << "the marker still pops out";
+    game.PointerDownAt(button);
+    game.Step();
+    game.PointerUpAt(button);
+    game.Step();
+    EXPECT_EQ(game.Events("button").size(), 1u);
+    EXPECT_FALSE(ObstacleNamed("Gate").IsActive());
+    EXPECT_EQ(AimEvents(game), (std::vector<std::string>{"start", "drop"})) << "the press started no aim";
+}
+
+class ButtonUnderUiTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ButtonUnderUiTest, ATouchThatBeginsOverTheInterfacePressesNoButton) {
+    const bool overUi = GetParam();
+    GameHarness game(FixtureGame("Gates", 3));
+    game.Step();
+    const Vec3 button = ButtonPoint(game);
+    // A panel over the whole screen, as a pause menu would be.
+    Object& panel = CreateUiObject(game.App(), "Panel", &Orvekin::UI::UIProvider::Instance()->MainCanvas().GetObject());
+    RectOf(panel).SetAnchors({0, 0}, {1, 1});
+    RectOf(panel).SetSizeDelta({0, 0});
+    panel.AddComponent<UiImage>().SetRaycastTarget(overUi);
+    game.Step();
+    game.PointerDownAt(button);
+    game.Step();
+    game.PointerUpAt(button);
+    game.Step();
+    EXPECT_EQ(game.Events("button").size(), overUi ? 0u : 1u);
+    EXPECT_EQ(ObstacleNamed("Gate").IsActive(), overUi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, ButtonUnderUiTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "CatchesTouches" : "LetsTouchesThrough"); });
 
 }  // namespace
