@@ -15,6 +15,7 @@
 #include "game/gameplay/Boss.h"
 #include "game/gameplay/Flask.h"
 #include "game/gameplay/GameState.h"
+#include "game/gameplay/GunnerAnimator.h"
 #include "game/gameplay/Human.h"
 #include "game/gameplay/HumanAnimator.h"
 #include "game/gameplay/HumanBehaviour.h"
@@ -26,7 +27,10 @@
 #include "game/gameplay/ObstacleRecords.h"
 #include "game/gameplay/ObstaclesButton.h"
 #include "game/gameplay/PlayerAim.h"
+#include "game/gameplay/Projectile.h"
 #include "game/gameplay/TimeManager.h"
+#include "game/gameplay/Turret.h"
+#include "game/gameplay/TurretRecords.h"
 #include "game/gameplay/Tutorial.h"
 #include "game/gameplay/UnitAnimator.h"
 #include "game/gameplay/UnitRecords.h"
@@ -124,12 +128,15 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::UnitAnimator>("Orvekin.Gameplay.UnitAnimator");  // before the animators built on it
     RegisterComponent<Gameplay::ZombieAnimator>("Orvekin.Gameplay.ZombieAnimator");
     RegisterComponent<Gameplay::HumanAnimator>("Orvekin.Gameplay.HumanAnimator");
+    RegisterComponent<Gameplay::GunnerAnimator>("Orvekin.Gameplay.GunnerAnimator");
     RegisterComponent<Gameplay::Human>("Orvekin.Gameplay.Human");
     RegisterComponent<Gameplay::Boss>("Orvekin.Gameplay.Boss");
     RegisterComponent<Gameplay::HumanBonus>("Orvekin.Gameplay.HumanBonus");
     RegisterComponent<Gameplay::HumanBehaviour>("Orvekin.Gameplay.HumanBehaviour");
     RegisterComponent<Gameplay::InteractiveObstacle>("Orvekin.Gameplay.InteractiveObstacle");
     RegisterComponent<Gameplay::ObstaclesButton>("Orvekin.Gameplay.ObstaclesButton");
+    RegisterComponent<Gameplay::Projectile>("Orvekin.Gameplay.Projectile");
+    RegisterComponent<Gameplay::Turret>("Orvekin.Gameplay.Turret");
     RegisterComponent<Misc::LevelVisual>("Orvekin.Misc.LevelVisual");
     RegisterComponent<UI::UIProvider>("Orvekin.UI.UIProvider");
     RegisterComponent<UI::FloatingObject>("Orvekin.UI.FloatingObject");
@@ -181,6 +188,7 @@ void InstallGame(App& app) {
         if (Gameplay::UnitsRoster* roster = Gameplay::UnitsRoster::Instance()) world["units"] = Gameplay::UnitSnapshots(*roster);
         world["timescale"] = Time::Scale();
         if (const Gameplay::Tutorial* tutorial = FindTutorial(*App::Current())) world["tutorial_opacity"] = tutorial->Opacity();
+        if (nlohmann::json turrets = Gameplay::TurretSnapshots(App::Current()->ActiveScene()); !turrets.empty()) world["turrets"] = std::move(turrets);
     });
     app.GetService<EventLog>().AddObserver(Gameplay::ObserveAim);
     app.GetService<EventLog>().AddObserver(Gameplay::ObserveObstacles);

@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/services/Haptics.h"
+#include "game/gameplay/Turret.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/settings/GameSettings.h"
@@ -43,6 +44,7 @@ void Human::TurnToZombie() {
     zombie.Instantiate(position, transform.Rotation(), parent);
     UI::PopUpIcon(settings.InfectionIcon(), position);
     if (infectVFXPrefab) infectVFXPrefab.Instantiate(position, Engine::Quat::Identity(), parent);
+    if (GetComponent<Turret>() && settings.SkullIcon()) UI::PopUpIcon(settings.SkullIcon(), position);  // a gunner fell
 
     Roster(self).RemoveHuman(*this);  // the last human's turn wins the round in here
     Engine::App::Current()->GetService<Engine::Haptics>().Play(Engine::HapticPattern::MediumImpact);

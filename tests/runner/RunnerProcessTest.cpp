@@ -391,4 +391,22 @@ TEST(RunnerRoundTest, AnUnsetInfectionIconStopsTheRunWithOneLineNamingTheFileAnd
     EXPECT_NE(lines[0].find("field 'infectionIcon'"), std::string::npos) << lines[0];
 }
 
+TEST(RunnerRoundTest, AGunnerWithoutItsTurretStopsTheRunWithOneLineNamingTheGunnerAndField) {
+    TestSupport::TempResources res;
+    fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
+    std::string gunner = Slurp(res.Root() / "templates/units/Gunner.json");
+    const std::string field = R"("turretComponent": {"object": ".", "component": "Orvekin.Gameplay.Turret"})";
+    ASSERT_NE(gunner.find(field), std::string::npos) << "the gunner template changed";
+    res.Write("templates/units/Gunner.json", gunner.replace(gunner.find(field), field.size(), R"("turretComponent": null)"));
+    RunResult r = RunOrvekin(std::string("--headless --frames 30 --set ") +
+                                 R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Turrets","charges":3}]')" +
+                                 " --resources " + Quote(res.Root().string()) + " --save-dir " + Quote((res.Root() / "save").string()),
+                             res.Root());
+    EXPECT_EQ(r.exitCode, 3);
+    std::vector<std::string> lines = LinesBesidesWarnings(r.stderrText);
+    ASSERT_EQ(lines.size(), 1u) << r.stderrText;
+    EXPECT_NE(lines[0].find("GunnerAnimator on 'Turrets/Units/Gunner'"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("field 'turretComponent' is not set"), std::string::npos) << lines[0];
+}
+
 }  // namespace
