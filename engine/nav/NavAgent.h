@@ -22,6 +22,10 @@ public:
     float radius = 0.5f;            ///< body radius for avoidance, metres
     float height = 2.0f;            ///< body height, metres
     float stoppingDistance = 0.0f;  ///< the agent stops this close to the end of its path
+    /// 0 (most important) to 99: an agent's avoidance steers round neighbours as important as it
+    /// or more, and ignores less important ones (they make way). A chaser more important than
+    /// what it chases closes in instead of keeping off it.
+    int avoidancePriority = 50;
 
     /// Plans a path to the surface point nearest `target` (or the reachable point nearest that);
     /// false when the agent is off the surface or no surface is near `target`.
@@ -63,7 +67,7 @@ private:
     Vec3 destination_;
     Vec3 lastWritten_;          ///< position the crowd last gave the object
     uint64_t seenChange_ = 0;   ///< the transform's change count once the crowd's writes were seen
-    float applied_[4] = {};     ///< crowd parameters last sent: speed (0 when stopped), acceleration, radius, height
+    float applied_[5] = {};     ///< crowd parameters last sent: speed (0 when stopped), acceleration, radius, height, avoidance priority
     float closestRemaining_ = 0;  ///< least remaining distance seen on this path
     float stalled_ = 0;           ///< seconds without getting closer to the end
 };

@@ -81,6 +81,7 @@ CrowdParams NavWorld::Impl::ParamsOf(const NavAgent& a) const {
     p.flags = static_cast<uint8_t>(kAnticipateTurns | kAvoidAgents | kOptimizeTopology |
                                    (settings.separationWeight > 0 ? kSeparate : 0));
     p.avoidanceLevel = static_cast<uint8_t>(settings.avoidanceQuality);
+    p.avoidancePriority = static_cast<uint8_t>(std::clamp(a.avoidancePriority, 0, 99));
     return p;
 }
 
@@ -109,7 +110,7 @@ bool NavWorld::Impl::PlaceAgent(NavAgent& a, Vec3 position) {
     }
     a.crowdIndex_ = index;
     a.applied_[0] = params.maxSpeed, a.applied_[1] = params.maxAcceleration;
-    a.applied_[2] = params.radius, a.applied_[3] = params.height;
+    a.applied_[2] = params.radius, a.applied_[3] = params.height, a.applied_[4] = params.avoidancePriority;
     Transform& t = a.GetTransform();
     if ((t.Position() - nearest).SqrLength() > 0) t.SetPosition(nearest);
     a.lastWritten_ = t.Position();
@@ -146,9 +147,9 @@ void NavWorld::Impl::ReplaceAfterMove(NavAgent& a, Vec3 position) {
 
 void NavWorld::Impl::SyncParams(NavAgent& a) {
     const CrowdParams p = ParamsOf(a);
-    const float now[4] = {p.maxSpeed, p.maxAcceleration, p.radius, p.height};
-    if (std::equal(now, now + 4, a.applied_)) return;
-    std::copy(now, now + 4, a.applied_);
+    const float now[5] = {p.maxSpeed, p.maxAcceleration, p.radius, p.height, static_cast<float>(p.avoidancePriority)};
+    if (std::equal(now, now + 5, a.applied_)) return;
+    std::copy(now, now + 5, a.applied_);
     crowd->Params(a.crowdIndex_) = p;
 }
 

@@ -208,7 +208,8 @@ void RegisterNavigation() {
         .Field("acceleration", &NavAgent::acceleration, {0, 10000})
         .Field("radius", &NavAgent::radius, {0, 100})
         .Field("height", &NavAgent::height, {0, 100})
-        .Field("stoppingDistance", &NavAgent::stoppingDistance, {0, 1000});
+        .Field("stoppingDistance", &NavAgent::stoppingDistance, {0, 1000})
+        .Field("avoidancePriority", &NavAgent::avoidancePriority, {0, 99});
     RegisterRecord<NavSettings>("Engine.NavSettings")
         .Field("agentRadius", &NavSettings::agentRadius)
         .Field("agentHeight", &NavSettings::agentHeight)

@@ -1,6 +1,6 @@
 // Agents: crossing the yard through the gate without cutting walls or each other, a gate closing
 // in front of one, stopping, settling destinations, ready paths, turning at their angular speed,
-// speed changes, crowd membership, off-surface placement and warps.
+// speed changes, avoidance priorities, crowd membership, off-surface placement and warps.
 #include <cmath>
 
 #include "engine/core/Object.h"
@@ -82,6 +82,41 @@ TEST_F(NavAgents, AgentsMeetingHeadOnStepAsideInsteadOfPushingThrough) {
         EXPECT_GT(closest, 0.85f) << "bodies of radius 0.5 overlapped by more than 15 %";
         EXPECT_LT(FlatDistance(PositionOf(a), c.east), 0.3f);
         EXPECT_LT(FlatDistance(PositionOf(b), c.west), 0.3f);
+    }
+}
+
+TEST_F(NavAgents, AChaserMoreImportantThanWhatItChasesClosesInOnIt) {
+    // A runner crosses an open floor at 2 m/s; a chaser 3 m behind it at 3 m/s is sent to where
+    // the runner is, frame after frame. Avoidance keeps it off an agent as important as it or
+    // more (it hovers about at its neighbour range); it ignores a less important one and closes
+    // in until their bodies touch.
+    struct Case {
+        int chaser, runner;
+        bool closesIn;
+    };
+    for (const Case c : {Case{50, 50, false}, Case{60, 50, false}, Case{40, 50, true}, Case{0, 99, true}}) {
+        SCOPED_TRACE(std::to_string(c.chaser) + " chasing " + std::to_string(c.runner));
+        App local;
+        AddFloor(local, nullptr, "Floor", {0, 0, 0}, 40, 10);
+        NavAgent& runner = AddAgent(local, "Runner", {-15, 0, 0});
+        NavAgent& chaser = AddAgent(local, "Chaser", {-18, 0, 0});
+        runner.speed = 2;
+        chaser.speed = 3;
+        runner.avoidancePriority = c.runner;
+        chaser.avoidancePriority = c.chaser;
+        local.Step(kDt, kDt);
+        ASSERT_TRUE(runner.SetDestination({18, 0, 0}));
+        float closest = 100;
+        for (int i = 0; i < 60 * 8; ++i) {
+            ASSERT_TRUE(chaser.SetDestination(PositionOf(runner)));
+            local.Step(kDt, kDt);
+            if (i > 60) closest = std::min(closest, FlatDistance(PositionOf(runner), PositionOf(chaser)));
+        }
+        if (c.closesIn) {
+            EXPECT_LT(closest, 1.05f) << "bodies of radius 0.5 touch";
+        } else {
+            EXPECT_GT(closest, 1.5f);
+        }
     }
 }
 

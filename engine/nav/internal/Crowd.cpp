@@ -547,6 +547,7 @@ void Crowd::Avoid(int slot) {
     const int* ids = &neighbours_[static_cast<size_t>(slot) * maxNeighbours_];
     for (int j = 0; j < neighbourCount_[slot]; ++j) {
         const int o = ids[j];
+        if (params_[o].avoidancePriority > prm.avoidancePriority) continue;  // less important: it makes way
         avoidance_->addCircle(P(pos_[o]), params_[o].radius, P(vel_[o]), P(dvel_[o]));
     }
     const dtLocalBoundary& boundary = boundaries_[slot];

@@ -41,6 +41,7 @@ struct CrowdParams {
     float separationWeight = 0.0f;
     uint8_t flags = 0;                   ///< CrowdFlag bits
     uint8_t avoidanceLevel = 0;          ///< index of the avoidance sampling, 0 … kAvoidanceLevels − 1
+    uint8_t avoidancePriority = 50;      ///< 0 most important: neighbours with a larger number are not avoided
 };
 
 /// Counts since the crowd began, for benchmarks and tests.
