@@ -210,11 +210,13 @@ TEST_P(IconLifetimeTest, TheInfectionIconEndsAfterTwoSecondsOfGameTime) {
     Object* root = game.App().ActiveScene().Find("MainCanvas/PopUpTexts");
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->Children().size(), 1u);
+    // Followed by reference: the new zombie may infect a neighbour, whose icon is another one.
+    const Ref<Object> icon(root->Children()[0]);
     const int n = GetParam().framesForTwoSeconds;
     game.Step(n - 1);
-    EXPECT_EQ(root->Children().size(), 1u) << "gone before two seconds";
+    EXPECT_TRUE(icon) << "gone before two seconds";
     game.Step(2);
-    EXPECT_EQ(root->Children().size(), 0u) << "still there after two seconds";
+    EXPECT_FALSE(icon) << "still there after two seconds";
     EXPECT_NEAR(game.App().Clock().time, (n + 2) * static_cast<double>(GetParam().dt), 1e-4);
 }
 
