@@ -17,8 +17,8 @@ MeshKind HumanoidPartMesh(HumanoidPart part) {
 MeshData BuildHumanoidPartMesh(MeshKind primitive, HumanoidDetail detail) {
     const bool near = detail == HumanoidDetail::Near;
     switch (primitive) {
-        case MeshKind::Sphere: return BuildSphere(8, near ? 6 : 4);
-        case MeshKind::Capsule: return BuildCapsule(8, near ? 2 : 1);
+        case MeshKind::Sphere: return near ? BuildSphere(8, 6) : BuildSphere(6, 3);
+        case MeshKind::Capsule: return near ? BuildCapsule(8, 2) : BuildCapsule(6, 1);
         default: return BuildMesh(primitive);
     }
 }

@@ -20,7 +20,7 @@ inline constexpr float kHumanoidFarPixels = 48;
 /// The mesh of a part's primitive at the unit's own detail, coarser than the general primitives
 /// (a crowd of hundreds stays cheap to draw and the facets suit the low-poly look), the same size
 /// and shape otherwise. Near: a head of 8 × 6 facets and 8-sided limbs with rounded ends; far: a
-/// head of 8 × 4 and limbs with pointed ends.
+/// head of 6 × 3 and 6-sided limbs with pointed ends.
 MeshData BuildHumanoidPartMesh(MeshKind primitive, HumanoidDetail detail = HumanoidDetail::Near);
 
 /// Where a point given relative to a part's joint in its rest orientation is in a pose, in the
