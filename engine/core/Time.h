@@ -35,6 +35,7 @@ namespace Time {
 float Delta();
 float RealDelta();
 float Scale();
+/// Negative scales count as 0; a scale that is not finite is an argument error and changes nothing.
 void SetScale(float scale);
 double Since();
 double RealSince();

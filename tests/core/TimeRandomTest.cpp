@@ -1,6 +1,11 @@
 // Frame clock clamping and the seeded random source's ranges and repeatability.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "engine/core/App.h"
+#include "engine/core/Error.h"
 #include "engine/core/Format.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -20,6 +25,17 @@ TEST(ClockTest, ScaledDeltaIsClampedBeforeScalingRealDeltaIsNot) {
     c.Advance(0.01f, 0.01f);
     EXPECT_FLOAT_EQ(c.delta, 0.0f);
     EXPECT_NEAR(c.realTime, 0.51, 1e-6);
+}
+
+TEST(ClockTest, ATimeScaleThatIsNotFiniteIsRefusedAndANegativeOneStops) {
+    App app;
+    Time::SetScale(2);
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        EXPECT_THROW(Time::SetScale(bad), Error);
+        EXPECT_FLOAT_EQ(Time::Scale(), 2.0f) << "a refused scale changes nothing";
+    }
+    Time::SetScale(-1);
+    EXPECT_FLOAT_EQ(Time::Scale(), 0.0f);
 }
 
 TEST(RandomTest, RangesHoldTheirBoundsAndRepeatWithTheSeed) {
