@@ -63,6 +63,8 @@ void Flask::FallToPosition(Engine::Vec3 position) {
 }
 
 void Flask::Explode() {
+    if (exploded) return;  // a flask bursts once
+    exploded = true;
     fall.Kill();  // a burst called directly ends the fall too
     Engine::App& app = *Engine::App::Current();
     if (Engine::Object* t = trail.Get()) {

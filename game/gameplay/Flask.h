@@ -28,7 +28,8 @@ public:
     /// Falls to `position.y` (x and z stay where the flask was created) and bursts on landing.
     void FallToPosition(Engine::Vec3 position);
     /// The burst: turns the caught humans or gives the charge back, places the burst effect,
-    /// leaves the flasks in the air and destroys the flask. Runs when the fall ends.
+    /// leaves the flasks in the air and destroys the flask. Runs when the fall ends (once; a
+    /// direct call ends the fall).
     void Explode();
 
     /// The burst effect the designer set (a child of the flask until the burst), or nullptr.
@@ -69,6 +70,7 @@ private:
     float rotateSpeed = 0;               ///< degrees per second
     Engine::Vec3 rotateDirection;        ///< replaced by a random unit vector before the first frame
     Engine::Tween fall;
+    bool exploded = false;
 };
 
 }  // namespace Orvekin::Gameplay
