@@ -71,10 +71,6 @@ Vec3 GroundUnder(Vec2 screen) {
     return hit ? hit->point : Vec3{};
 }
 
-void SetGameSetting(GameHarness& game, const char* field, const std::string& value) {
-    game.App().GetService<AssetCache>().SetField("Settings/GameSettings", field, value);
-}
-
 // ---------------------------------------------------------------- presses and releases
 
 TEST(AimInputTest, WithNoChargeAPressOnTheGroundMakesNoMarker) {

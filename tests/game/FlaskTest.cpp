@@ -35,10 +35,6 @@ PlayerAim& Aim() { return *PlayerAim::Instance(); }
 
 size_t Popups(const GameHarness& game, const char* name) { return CountEvents(game, "popup", "name", name); }
 
-void SetGameSetting(GameHarness& game, const char* field, const std::string& value) {
-    game.App().GetService<AssetCache>().SetField("Settings/GameSettings", field, value);
-}
-
 /// A flask falling from 6 m straight onto `point`, stepped until it burst.
 void BurstAt(GameHarness& game, Vec3 point) {
     LaunchFlask(game, point + Vec3{0, 6, 0}, point.y);

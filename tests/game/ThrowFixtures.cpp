@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "game/gameplay/PlayerAim.h"
 #include "tests/game/RoundFixtures.h"
@@ -35,6 +36,10 @@ GameHarness::Options UnitsGame(const std::vector<PlacedUnit>& units, int charges
         {"template": "templates/Wall", "name": "WallSouth", "transform": {"position": [0, 0.8, -8.5], "scale": [18, 1.6, 1]}},
         {"name": "Crowd", "children": [)" + crowd + "]}]}";
     return o;
+}
+
+void SetGameSetting(GameHarness& game, const std::string& field, const std::string& value) {
+    game.App().GetService<Engine::AssetCache>().SetField("Settings/GameSettings", field, value);
 }
 
 Engine::Vec3 PressPointFor(Engine::Vec3 target) { return target - PlayerAim::Instance()->AimPush(); }

@@ -24,6 +24,9 @@ GameHarness::Options ThrowGame(int charges = 3);
 /// A walled 16 × 16 floor with `units` on it (the Throw fixture's geometry), haptics on.
 GameHarness::Options UnitsGame(const std::vector<PlacedUnit>& units, int charges = 3);
 
+/// Sets a field of Settings/GameSettings for this game ("aimOffset", "0").
+void SetGameSetting(GameHarness& game, const std::string& field, const std::string& value);
+
 /// Where a press puts the marker on `target`: the target less the aim's push.
 Engine::Vec3 PressPointFor(Engine::Vec3 target);
 /// Presses a little short of `target` and drags onto it, so the marker has moved and outlined
