@@ -88,7 +88,10 @@ TEST_F(ShowcaseGolden, EveryDressingOfTheLookMatchesItsGolden) {
 TEST_F(ShowcaseGolden, TheRunnersWindowShowsTheGoldensPicture) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the runner's window needs a display (DISPLAY is unset)";
     const fs::path shot = resources.Root() / "shot.png", err = resources.Root() / "stderr.txt";
-    auto quote = [](const fs::path& p) { return "'" + p.string() + "'"; };
+    auto quote = [](const fs::path& p) {
+        std::string q(1, '\'');  // built by appending: "'" + std::string trips GCC 12's -O3 -Wrestrict false positive
+        return q.append(p.string()).append(1, '\'');
+    };
     const std::string cmd = quote(ORVEKIN_BINARY) + " --resources " + quote(resources.Root()) + " --scene Showcase --frames " +
                             std::to_string(kFrames) + " --screen " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                             " --screenshot " + quote(shot) + " --save-dir " + quote(resources.Root() / "save") +

@@ -54,7 +54,7 @@ TEST(SpeedRunTest, TheLastChargeSpeedsUpTheButtonSwitchesSpeedsAndTheRoundsEndRe
     for (const auto& e : Kinds(all, {"charges", "timescale", "time_burst", "time_button", "round"})) {
         std::string line = e["kind"];
         if (e["kind"] == "charges") {
-            line += " " + std::to_string(e["count"].get<int>());
+            line.append(" ").append(std::to_string(e["count"].get<int>()));  // appended: " " + std::string trips GCC 12's -O3 -Wrestrict false positive
             if (e["count"] == 0) spent = e["frame"];
         } else if (e["kind"] == "timescale") {
             line += e["to"].get<double>() == 2.0 ? " 2" : e["to"].get<double>() == 1.0 ? " 1" : " ?";
@@ -62,7 +62,7 @@ TEST(SpeedRunTest, TheLastChargeSpeedsUpTheButtonSwitchesSpeedsAndTheRoundsEndRe
         } else if (e["kind"] == "time_burst") {
             burst = e["frame"];
         } else if (e["kind"] == "time_button") {
-            line += " " + e["event"].get<std::string>() + " look " + std::to_string(e["look"].get<int>());
+            line.append(" ").append(e["event"].get<std::string>()).append(" look ").append(std::to_string(e["look"].get<int>()));  // appended, as above
         } else {
             if (e["state"] == "InProgress") {
                 line += " start";
