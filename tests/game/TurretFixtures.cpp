@@ -55,6 +55,13 @@ std::vector<nlohmann::json> TurretEvents(const GameHarness& game, const Turret& 
     return out;
 }
 
+std::vector<Orvekin::Gameplay::Projectile*> Bolts() {
+    std::vector<Orvekin::Gameplay::Projectile*> out;
+    for (Engine::Object* root : Engine::App::Current()->ActiveScene().Roots())
+        if (auto* bolt = root->GetComponent<Orvekin::Gameplay::Projectile>(); bolt && !root->IsDestroying()) out.push_back(bolt);
+    return out;
+}
+
 float AngleToTarget(const Turret& turret) {
     const Engine::Transform& t = turret.GetTransform();
     Engine::Vec3 forward = t.Forward(), to = turret.Target()->GetTransform().Position() - t.Position();

@@ -32,6 +32,8 @@ Orvekin::Gameplay::Turret& PlaceTurret(Engine::Vec3 at, float yaw = 0, const nlo
 Orvekin::Gameplay::Zombie& StillZombie(Engine::Vec3 at);
 /// The `turret` events of `turret` whose `event` is `event`, in order.
 std::vector<nlohmann::json> TurretEvents(const GameHarness& game, const Orvekin::Gameplay::Turret& turret, const std::string& event);
+/// The bolts in flight: every Projectile at the scene's roots whose object is not going.
+std::vector<Orvekin::Gameplay::Projectile*> Bolts();
 /// The flat angle in degrees between the turret's forward and the way to its target.
 float AngleToTarget(const Orvekin::Gameplay::Turret& turret);
 

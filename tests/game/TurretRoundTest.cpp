@@ -34,13 +34,6 @@ Turret& TurretNamed(const std::string& name) { return *LevelObject(name).GetComp
 Turret& GunnersTurret() { return *LevelObject("Gunner").GetComponent<Turret>(); }
 Object& Look(const std::string& turret, const char* look) { return *TurretNamed(turret).GetObject().FindChild(look); }
 
-std::vector<Projectile*> Bolts() {
-    std::vector<Projectile*> out;
-    for (Object* root : App::Current()->ActiveScene().Roots())
-        if (Projectile* p = root->GetComponent<Projectile>(); p && !root->IsDestroying()) out.push_back(p);
-    return out;
-}
-
 /// The Turrets fixture after `frames` frames: its two zombies have been shot by then.
 struct TurretsLevel {
     explicit TurretsLevel(int charges = 3, int frames = 90) : game(FixtureGame("Turrets", charges)) { game.Step(frames); }

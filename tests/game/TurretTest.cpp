@@ -35,13 +35,6 @@ Object& Block(Vec3 center, Vec3 size, int layer) {
     return block;
 }
 
-std::vector<Projectile*> Bolts() {
-    std::vector<Projectile*> out;
-    for (Object* root : App::Current()->ActiveScene().Roots())
-        if (Projectile* p = root->GetComponent<Projectile>(); p && !root->IsDestroying()) out.push_back(p);
-    return out;
-}
-
 /// The frames of the turret's shots.
 std::vector<int> ShotFrames(const GameHarness& game, const Turret& turret) {
     std::vector<int> frames;
