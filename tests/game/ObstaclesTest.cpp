@@ -318,6 +318,36 @@ TEST(ObstaclesTest, APressSwitchesTheButtonsObstaclesInOrderAndTheWorldShowsWher
     EXPECT_TRUE(game.HookErrors().empty());
 }
 
+// ---------------------------------------------------------------- teardown
+
+TEST(ObstaclesTest, APressPassesOverAnObstacleDestroyedSinceAndSwitchesTheRest) {
+    GameHarness game(FixtureGame("Gates"));
+    game.Step();
+    DestroyNow(ObstacleNamed("Barrier").GetObject());
+    ButtonNamed("Button").Activate();
+    std::vector<std::string> switched;
+    for (const auto& e : ObstacleEvents(game)) switched.push_back(e["name"]);
+    EXPECT_EQ(switched, (std::vector<std::string>{"Gate", "PenBarrier"}));
+    game.Step(5);
+    EXPECT_TRUE(game.HookErrors().empty());
+}
+
+TEST(ObstaclesTest, AReloadWhileGatesMoveAndTheCapTravelsEndsThemQuietly) {
+    GameHarness game(FixtureGame("Gates"));
+    game.Step();
+    ButtonNamed("Button").Activate();
+    game.Step(3);
+    ButtonNamed("Button").Activate();  // moves and a press of the cap under way
+    game.Reload();
+    game.Step(3);
+    EXPECT_TRUE(game.HookErrors().empty());
+    EXPECT_TRUE(ObstacleNamed("Gate").IsActive()) << "the new scene's gate, closed as authored";
+    EXPECT_EQ(ObstacleNamed("Gate").Root()->LocalPosition(), Vec3{});
+    game.Step(40);
+    EXPECT_EQ(ObstacleNamed("Gate").Root()->LocalPosition(), Vec3{}) << "no move of the old scene reaches it";
+    EXPECT_NEAR(ButtonNamed("Button").ButtonRoot()->LocalPosition().y, ButtonNamed("Button").DefaultLocalY(), 1e-6f);
+}
+
 // ---------------------------------------------------------------- the player's touch
 
 /// Where a bot taps the Gates level's button: the point its world record gives.
