@@ -322,21 +322,24 @@ TEST(MarkerTest, AnImmuneHumanInReachIsNeverOutlined) {
 }
 
 TEST(MarkerTest, ATurnedHumanLeavesTheListWithoutACallOnIt) {
-    GameHarness game(UnitsGame({{"templates/units/Human", {0, 0, 0}}, {"templates/units/Human", {1, 0, 0}},
+    // Two humans 2.2 m apart, both in reach of a marker between them; the zombie the first turns
+    // into needs some 20 frames to reach the second.
+    GameHarness game(UnitsGame({{"templates/units/Human", {0, 0, 0}}, {"templates/units/Human", {2.2f, 0, 0}},
                                 {"templates/units/Human", {-6, 0, -6}}}));
     game.Step();
-    AimAt(game, {0.5f, 0, 0});
+    AimAt(game, {1.1f, 0, 0});
     std::vector<Human*> humans = LiveHumans();
     ASSERT_EQ(Marker()->HighlightedUnits().size(), 2u);
-    const std::string turned = IdOf(*humans[0]);
+    Ref<Human> second(humans[1]);
     humans[0]->TurnToZombie();
     game.Step();  // its object goes at the frame's end
     const size_t from = EventCount(game);
-    game.PointerMoveAt(PressPointFor({0.8f, 0, 0}));
+    game.PointerMoveAt(PressPointFor({1.3f, 0, 0}));
     game.Step();
+    ASSERT_TRUE(second) << "the other is still a human";
     EXPECT_EQ(Outlines(game, from), std::vector<std::string>{}) << "no call on the turned one, the other stays on";
     ASSERT_EQ(Marker()->HighlightedUnits().size(), 1u);
-    EXPECT_EQ(Marker()->HighlightedUnits()[0].Get(), humans[1]->Highlight());
+    EXPECT_EQ(Marker()->HighlightedUnits()[0].Get(), second->Highlight());
     EXPECT_TRUE(game.HookErrors().empty());
 }
 
