@@ -605,6 +605,15 @@ bool NavWorld::SameIsland(Vec3 a, Vec3 b) {
     return goal.ref && m.graph.IslandOf(start.ref) == m.graph.IslandOf(goal.ref);
 }
 
+std::optional<uint32_t> NavWorld::IslandAt(Vec3 p) {
+    Impl& m = *impl_;
+    m.RequireMesh();
+    m.RefreshGraph();
+    const PathEnd end = m.SnapPathEnd(p);
+    if (!end.ref) return std::nullopt;
+    return m.graph.IslandOf(end.ref);
+}
+
 std::optional<Vec3> NavWorld::NearestSurfacePoint(Vec3 p, float maxDistance) {
     Impl& m = *impl_;
     m.RequireMesh();

@@ -62,6 +62,10 @@ public:
     /// false exactly when FindPath(a, b) would not be Complete (but for ways of more than 1024
     /// polygons, which FindPath cuts short). Two snaps, no search.
     bool SameIsland(Vec3 a, Vec3 b);
+    /// The island label of the surface point FindPath would snap `p` to, or none when `p` is off
+    /// the surface (one snap): SameIsland(a, b) is exactly both labels present and equal. Labels
+    /// are numbered afresh whenever SurfaceVersion() changes, so compare only labels of one version.
+    std::optional<uint32_t> IslandAt(Vec3 p);
     /// The surface point nearest `p` within `maxDistance`, or none.
     std::optional<Vec3> NearestSurfacePoint(Vec3 p, float maxDistance);
 

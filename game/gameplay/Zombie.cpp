@@ -172,7 +172,7 @@ void Zombie::TryToGetTarget() {
 }
 
 bool Zombie::ChaseFirstReachable() {
-    std::optional<TargetChoice::Result> found = TargetChoice::Find(Nav(), GetTransform().Position(), Roster(GetObject()).Humans());
+    std::optional<TargetChoice::Result> found = TargetChoice::Find(Nav(), GetTransform().Position(), Roster(GetObject()).Humans(), &targetMemory);
     if (!found) return false;
     StopWaitForReachableTargetCoroutine();
     SetNewTarget(*found->human);
@@ -181,13 +181,7 @@ bool Zombie::ChaseFirstReachable() {
 }
 
 bool Zombie::IsTargetReachable(Engine::NavPath* path) {
-    const Engine::Vec3 from = GetTransform().Position();
-    const Engine::Vec3 to = targetHuman->GetTransform().Position();
-    // The island test is false exactly when the path could not be complete, without a search.
-    if (!Nav().SameIsland(from, to)) return false;
-    if (!path) return true;
-    *path = Nav().FindPath(from, to);
-    return path->status == Engine::NavPathStatus::Complete;
+    return TargetChoice::Reachable(Nav(), GetTransform().Position(), targetHuman->GetTransform().Position(), path);
 }
 
 void Zombie::SetDestination(const Engine::NavPath& path) {
@@ -236,7 +230,8 @@ void Zombie::StopWaitForReachableTargetCoroutine() {
 Engine::Routine Zombie::WaitForReachableTarget() {
     while (true) {
         co_await Engine::WaitSeconds(Engine::App::Current()->Rng().Range(kRetryMin, kRetryMax));
-        std::optional<TargetChoice::Result> found = TargetChoice::Find(Nav(), GetTransform().Position(), Roster(GetObject()).Humans());
+        std::optional<TargetChoice::Result> found =
+            TargetChoice::Find(Nav(), GetTransform().Position(), Roster(GetObject()).Humans(), &targetMemory);
         if (found) {
             SetNewTarget(*found->human);
             SetDestination(found->path);  // clears the stopped flag and plays Running

@@ -15,6 +15,7 @@
 #include "engine/nav/NavPath.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/gameplay/TargetChoice.h"
 #include "game/settings/ZombieSettings.h"
 
 namespace Engine {
@@ -119,6 +120,7 @@ private:
     bool isActive = true;
 
     Engine::NavWorld* nav = nullptr;
+    TargetChoice::Memory targetMemory;
     Engine::Ref<Engine::Collider> selfCollider;
     State state = State::Registered;
 };

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <map>
 
 #include "engine/core/App.h"
 #include "engine/core/Object.h"
@@ -73,6 +74,7 @@ TEST(ZombieChoiceTest, TheChoiceEqualsOnePathPerHumanOnRecordedCrowds) {
     for (int i = 0; i < 16; ++i) SpawnZombie(SurfacePointNear(nav, rng, {0, 0, 0}, 28));
 
     int choices = 0, differing = 0, corridorTies = 0;
+    std::map<const Zombie*, TargetChoice::Memory> memories;  // each zombie's, kept from sample to sample
     for (int sample = 0; sample < 8; ++sample) {
         game.Step(30);
         const auto& humans = UnitsRoster::Instance()->Humans();
@@ -98,10 +100,16 @@ TEST(ZombieChoiceTest, TheChoiceEqualsOnePathPerHumanOnRecordedCrowds) {
                 tie[i] = many[i].corners != one.corners;
                 corridorTies += tie[i];
             }
+            TargetChoice::ForgetIslands();
             auto fast = TargetChoice::Find(nav, from, humans);
+            auto remembered = TargetChoice::Find(nav, from, humans, &memories[z.Get()]);
             const Human* slow = ChoosePerHuman(nav, from, humans);
             ++choices;
             ASSERT_EQ(fast.has_value(), slow != nullptr);
+            ASSERT_EQ(remembered.has_value(), slow != nullptr);
+            if (slow) {
+                EXPECT_EQ(remembered->human, fast->human);  // the seeded crowd has no tie that flips a choice
+            }
             if (!slow || fast->human == slow) continue;
             ++differing;
             std::cout << "tie: '" << fast->human->GetObject().Name() << "' chosen, '" << slow->GetObject().Name()
@@ -118,6 +126,61 @@ TEST(ZombieChoiceTest, TheChoiceEqualsOnePathPerHumanOnRecordedCrowds) {
     RecordProperty("differing_by_a_tie", differing);
     RecordProperty("tied_corridors", corridorTies);
     for (const auto& e : game.HookErrors()) ADD_FAILURE() << e.message;
+}
+
+}  // namespace
+
+namespace {
+
+// What a search remembers (the humans' islands, one zombie's keys, the latest search) must never
+// change a choice: a zombie standing still while the humans it chose turn one after another, some
+// others move and new ones arrive chooses as a search that knows nothing does.
+TEST(ZombieChoiceTest, ARememberedSearchChoosesAsAFreshOne) {
+    GameHarness game(ArenaGame(Arena{}));
+    App& app = game.App();
+    game.Step();
+    BuildWalledField(app, 60, 40, 42);
+    AddFloor(app, nullptr, "SecondFloor", kSecondFloor, 20, 20);
+    NavWorld& nav = app.GetService<NavWorld>();
+    RandomSource rng;
+    rng.Seed(11);
+    auto tmpl = app.GetService<TemplateLibrary>().Get("templates/TestStandingHuman");
+    auto place = [&] {
+        Vec3 at = rng.Range(0.0f, 1.0f) < 0.7f ? SurfacePointNear(nav, rng, {0, 0, 0}, 28) : SurfacePointNear(nav, rng, kSecondFloor, 9);
+        Instantiate(*tmpl, at, Quat::Identity());
+    };
+    for (int i = 0; i < 60; ++i) place();
+    game.Step();
+    const Vec3 from = SurfacePointNear(nav, rng, {0, 0, 0}, 28);
+    TargetChoice::Memory memory;
+    int rounds = 0;
+    for (; rounds < 40; ++rounds) {
+        const auto& humans = UnitsRoster::Instance()->Humans();
+        auto remembered = TargetChoice::Find(nav, from, humans, &memory);
+        TargetChoice::ForgetIslands();
+        auto fresh = TargetChoice::Find(nav, from, humans);
+        ASSERT_EQ(remembered.has_value(), fresh.has_value()) << "round " << rounds;
+        if (!fresh) break;
+        ASSERT_EQ(remembered->human, fresh->human) << "round " << rounds;
+        EXPECT_EQ(remembered->path.status, NavPathStatus::Complete);
+        EXPECT_EQ(remembered->path.corners.back(), fresh->path.corners.back());
+        // Within the frame: the chosen one turns (the search runs again at once) …
+        remembered->human->TurnToZombie();
+        auto again = TargetChoice::Find(nav, from, UnitsRoster::Instance()->Humans(), &memory);
+        TargetChoice::ForgetIslands();
+        auto againFresh = TargetChoice::Find(nav, from, UnitsRoster::Instance()->Humans());
+        ASSERT_EQ(again.has_value(), againFresh.has_value());
+        if (again) {
+            ASSERT_EQ(again->human, againFresh->human);
+        }
+        // … then, before the next round, a few humans step aside and one more arrives.
+        for (const Ref<Human>& h : UnitsRoster::Instance()->Humans())
+            if (h && rng.Range(0.0f, 1.0f) < 0.15f) h->GetTransform().SetPosition(SurfacePointNear(nav, rng, h->GetTransform().Position(), 3));
+        if (rounds % 3 == 0) place();
+        game.Step();
+    }
+    EXPECT_GT(rounds, 10);
+    EXPECT_TRUE(game.HookErrors().empty());
 }
 
 }  // namespace

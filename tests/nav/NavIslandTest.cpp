@@ -45,7 +45,7 @@ TEST_F(NavIslands, ClosingTheGateSplitsTheYardAndOpeningItJoinsIt) {
     EXPECT_TRUE(nav.SameIsland(GatedYard::kWest, GatedYard::kEast));
 }
 
-TEST_F(NavIslands, SameIslandIsFalseExactlyWhenFindPathIsNotComplete) {
+TEST_F(NavIslands, SameIslandIsFalseExactlyWhenFindPathIsNotCompleteAndIslandAtAgrees) {
     // The yard with its gate closed, an annex floor 4 m east of it and a deck 3 m above its
     // west half: four islands, and points off every one of them.
     BuildGatedYard(app, {.gateClosed = true});
@@ -79,6 +79,8 @@ TEST_F(NavIslands, SameIslandIsFalseExactlyWhenFindPathIsNotComplete) {
         const Vec3 b{rng.Range(-12.0f, 24.0f), rng.Range(-1.0f, 4.0f), rng.Range(-8.0f, 8.0f)};
         const NavPathStatus status = nav.FindPath(a, b).status;
         ASSERT_EQ(nav.SameIsland(a, b), status == NavPathStatus::Complete) << Text(a) << " to " << Text(b);
+        const std::optional<uint32_t> ia = nav.IslandAt(a), ib = nav.IslandAt(b);
+        ASSERT_EQ(ia && ib && *ia == *ib, nav.SameIsland(a, b)) << Text(a) << " to " << Text(b);
         (status == NavPathStatus::Complete ? complete : status == NavPathStatus::Partial ? partial : invalid)++;
     }
     EXPECT_GT(complete, 100);
