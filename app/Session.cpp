@@ -19,6 +19,7 @@
 #include "engine/assets/SceneFiles.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/events/EventLog.h"
 #include "engine/input/Pointer.h"
 #include "engine/input/ScriptedPointer.h"
@@ -77,6 +78,7 @@ void Session::Configure() {
         if (e.kind != ErrorKind::Data || !dataError_.empty()) return;
         dataError_ = e.message;
         dataErrorShown_ = !options_.quiet && stderrLog_.LastError() == e.message;
+        stderrLog_.MuteErrorsOfFrame(Time::Frame());
     });
     app.GetService<ResourceFolder>().SetRoot(options_.resources.empty() ? DefaultResources() : fs::path(options_.resources));
     SetSceneSource();  // first: a bad --scene is refused before anything is written

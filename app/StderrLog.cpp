@@ -1,6 +1,8 @@
 // Warning and error lines of the run on standard error.
 #include "app/StderrLog.h"
 
+#include "engine/core/Time.h"
+
 namespace Orvekin::Runner {
 
 std::string OneLine(std::string_view text) {
@@ -20,6 +22,7 @@ std::string OneLine(std::string_view text) {
 
 void StderrLog::Write(Engine::LogLevel level, std::string_view text) {
     if (level == Engine::LogLevel::Info) return;
+    if (level == Engine::LogLevel::Error && Engine::Time::Frame() == mutedFrame_) return;
     std::string line = OneLine(text);
     std::fprintf(out_, "orvekin: %s: %s\n", Engine::LogLevelName(level), line.c_str());
     std::fflush(out_);

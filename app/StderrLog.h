@@ -2,6 +2,7 @@
 // ("orvekin: warning: …"), so a user sees what went wrong without an events file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,10 +18,15 @@ public:
     void Write(Engine::LogLevel level, std::string_view text) override;
     /// The text of the last error line printed ("" before the first).
     const std::string& LastError() const { return lastError_; }
+    /// Prints no more error lines in frame `frame`: once a data error ends the run, the errors
+    /// that follow it in the same frame (other readers of the same broken file) are its echoes.
+    /// They still reach the other log sinks.
+    void MuteErrorsOfFrame(uint64_t frame) { mutedFrame_ = frame; }
 
 private:
     std::FILE* out_;
     std::string lastError_;
+    uint64_t mutedFrame_ = UINT64_MAX;
 };
 
 /// `text` on one line: line breaks become the two characters "\n", trailing ones are dropped.

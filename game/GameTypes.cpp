@@ -54,10 +54,19 @@
 #include "game/ui/LevelNumberViewer.h"
 #include "game/ui/PopUpText.h"
 #include "game/ui/PopUpTexts.h"
+#include "game/ui/RestartButton.h"
+#include "game/ui/SceneReloadButton.h"
+#include "game/ui/Screen.h"
+#include "game/ui/ScreenRecords.h"
+#include "game/ui/ScreensSwitcher.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/TimeButton.h"
 #include "game/ui/TransformFollowedLabel.h"
 #include "game/ui/UIProvider.h"
 #include "game/ui/ZombieLifespanLabel.h"
+#include "game/ui/debug/LevelSwitchButton.h"
+#include "game/ui/debug/LevelsDropdown.h"
+#include "game/ui/debug/ResetProgressButton.h"
 #include "game/utilities/CameraAspect.h"
 #include "game/utilities/DebugElement.h"
 #include "game/utilities/DestroyDelay.h"
@@ -72,6 +81,8 @@ namespace Orvekin {
 using namespace Engine;
 
 namespace {
+
+void RegisterScreenTypes();
 
 void RegisterEnums() {
     using namespace Enums;
@@ -153,6 +164,31 @@ void RegisterComponents() {
     RegisterComponent<Gameplay::Tutorial>("Orvekin.Gameplay.Tutorial");
     RegisterComponent<UI::TimeButton>("Orvekin.UI.TimeButton");
     RegisterHandler<UI::TimeButton>("Click", &UI::TimeButton::Click);
+    RegisterScreenTypes();
+}
+
+/// The screens, their buttons, the settings menu and the debug strip, with the handlers
+/// designers bind their buttons and dropdown to.
+void RegisterScreenTypes() {
+    RegisterComponent<UI::Screen>("Orvekin.UI.Screen");
+    RegisterComponent<UI::ScreensSwitcher>("Orvekin.UI.ScreensSwitcher");
+    RegisterComponent<UI::RestartButton>("Orvekin.UI.RestartButton");
+    RegisterComponent<UI::SceneReloadButton>("Orvekin.UI.SceneReloadButton");
+    RegisterComponent<UI::SettingsPanel>("Orvekin.UI.SettingsPanel");
+    RegisterComponent<UI::Debug::LevelsDropdown>("Orvekin.UI.Debug.LevelsDropdown");
+    RegisterComponent<UI::Debug::LevelSwitchButton>("Orvekin.UI.Debug.LevelSwitchButton");
+    RegisterComponent<UI::Debug::ResetProgressButton>("Orvekin.UI.Debug.ResetProgressButton");
+    RegisterHandler<UI::RestartButton>("Click", &UI::RestartButton::Click);
+    RegisterHandler<UI::SceneReloadButton>("Click", &UI::SceneReloadButton::Click);
+    RegisterHandler<UI::SettingsPanel>("Show", &UI::SettingsPanel::Show);
+    RegisterHandler<UI::SettingsPanel>("Hide", &UI::SettingsPanel::Hide);
+    RegisterHandler<UI::SettingsPanel>("ClickOnSound", &UI::SettingsPanel::ClickOnSound);
+    RegisterHandler<UI::SettingsPanel>("ClickOnVibration", &UI::SettingsPanel::ClickOnVibration);
+    RegisterHandler<UI::SettingsPanel>("ClickOnGDPR", &UI::SettingsPanel::ClickOnGDPR);
+    RegisterHandler<UI::SettingsPanel>("ClickOnRestorePurchases", &UI::SettingsPanel::ClickOnRestorePurchases);
+    RegisterHandler<UI::Debug::LevelsDropdown, int>("SelectLevel", &UI::Debug::LevelsDropdown::SelectLevel);
+    RegisterHandler<UI::Debug::LevelSwitchButton>("ChangeLevel", &UI::Debug::LevelSwitchButton::ChangeLevel);
+    RegisterHandler<UI::Debug::ResetProgressButton>("ResetProgress", &UI::Debug::ResetProgressButton::ResetProgress);
 }
 
 /// The tutorial overlay, which lives on a canvas at the scene's root; nullptr when none is placed.
@@ -193,6 +229,7 @@ void InstallGame(App& app) {
     app.GetService<EventLog>().AddObserver(Gameplay::ObserveAim);
     app.GetService<EventLog>().AddObserver(Gameplay::ObserveObstacles);
     app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
+    app.GetService<EventLog>().AddObserver(UI::ObserveScreens);
 }
 
 }  // namespace Orvekin

@@ -421,6 +421,193 @@ Picture SpeedFast() {
     return IconPicture("speed_fast", kIcon, body, {{body, Hex(0xffffff), Hex(0xd9e4f2)}}, Hex(0x14203a));
 }
 
+// ---------------------------------------------------------------- screens, settings and debug strip
+
+/// `shape` seen from a frame turned by `degrees` about (cx, cy): the shape drawn turned the other way.
+float Turned(float x, float y, float cx, float cy, float degrees, const std::function<float(float, float)>& shape) {
+    const float a = degrees * kPi / 180, c = std::cos(a), s = std::sin(a);
+    const float dx = x - cx, dy = y - cy;
+    return shape(cx + dx * c + dy * s, cy - dx * s + dy * c);
+}
+
+/// A stroke along the arc of radius `r` round (cx, cy) from `from` to `to` degrees (clockwise on
+/// screen, 0 pointing right), `half` thick each side, with round ends.
+float ArcDistance(float x, float y, float cx, float cy, float r, float from, float to, float half) {
+    const float angle = std::atan2(y - cy, x - cx) * 180 / kPi;
+    auto inRange = [&](float a) {
+        float t = std::fmod(a - from + 720.0f, 360.0f);
+        return t <= to - from;
+    };
+    if (inRange(angle)) return std::abs(std::hypot(x - cx, y - cy) - r) - half;
+    auto end = [&](float deg) {
+        const float a = deg * kPi / 180;
+        return CircleDistance(x, y, cx + r * std::cos(a), cy + r * std::sin(a), half);
+    };
+    return std::min(end(from), end(to));
+}
+
+constexpr Colour kIconWhite = Hex(0xffffff), kIconShade = Hex(0xdfe7f2), kIconRim = Hex(0x14203a);
+
+/// A white symbol with the HUD's dark rim, for coloured buttons.
+Picture WhiteIcon(std::string name, Sdf body) {
+    return IconPicture(std::move(name), kIcon, body, {{body, kIconWhite, kIconShade}}, kIconRim);
+}
+
+/// A white card for nine-slicing (tinted in the scene) with a lip along its bottom and a soft
+/// shadow under it; `lip` 0 gives a flat card.
+Picture Card(std::string name, float radius, float lip) {
+    constexpr float kSide = 128, kMargin = 8;
+    Sdf body = [=](float x, float y) { return RoundedBoxDistance(x - kSide / 2, y - (kSide / 2 - 3), kSide / 2 - kMargin, kSide / 2 - kMargin, radius); };
+    Sdf face = [=](float x, float y) {
+        return RoundedBoxDistance(x - kSide / 2, y - (kSide / 2 - 3 - lip / 2), kSide / 2 - kMargin, kSide / 2 - kMargin - lip / 2, radius);
+    };
+    Sdf gloss = [=](float x, float y) {  // a faint light band along the top of the face
+        return std::max(face(x, y), y - (kMargin + 14));
+    };
+    Picture card{std::move(name), static_cast<int>(kSide), static_cast<int>(kSide), body,
+                 {{body, Hex(0xb9bfc9), Hex(0xa6adb8)}, {face, Hex(0xffffff), Hex(0xf1f3f6)}, {gloss, Hex(0xffffff, 0.6f), Hex(0xffffff, 0.6f)}},
+                 0, {}, 4, 0.28f};
+    return card;
+}
+
+/// The game's name, in the banner's green.
+Picture Title(const Font& font) { return TextPicture(font, "title", {U"ORVEKIN"}, 170, 0.08f, kBannerLook); }
+
+Picture Gear() {
+    Sdf body = [](float x, float y) {
+        float d = CircleDistance(x, y, 64, 64, 36);
+        for (int k = 0; k < 8; ++k)
+            d = std::min(d, Turned(x, y, 64, 64, 45.0f * static_cast<float>(k),
+                                   [](float px, float py) { return RoundedBoxDistance(px - 64, py - 22, 11, 12, 4); }));
+        return std::max(d, -CircleDistance(x, y, 64, 64, 15));
+    };
+    return WhiteIcon("gear", body);
+}
+
+/// A round badge whose colour says on or off, with a white symbol; off is crossed by a red slash.
+Picture SwitchBadge(std::string name, bool on, Sdf symbol) {
+    Sdf disc = [](float x, float y) { return CircleDistance(x, y, 64, 64, 56); };
+    std::vector<Fill> fills = {{disc, on ? Hex(0x7be36b) : Hex(0xc3cad4), on ? Hex(0x2fae46) : Hex(0x8a94a3)},
+                               {symbol, Hex(0xffffff), Hex(0xeef2f6)}};
+    if (!on) {
+        fills.push_back({[](float x, float y) { return SegmentDistance(x, y, 34, 34, 94, 94, 9); }, Hex(0xffffff), Hex(0xffffff)});
+        fills.push_back({[](float x, float y) { return SegmentDistance(x, y, 34, 34, 94, 94, 5); }, Hex(0xff5a4a), Hex(0xd8281c)});
+    }
+    return IconPicture(std::move(name), kIcon, disc, std::move(fills), on ? Hex(0x0f3d16) : Hex(0x2b3140));
+}
+
+float Speaker(float x, float y) {
+    return PolygonDistance(x, y, {{30, 52}, {46, 52}, {64, 36}, {64, 92}, {46, 76}, {30, 76}}) - 3;
+}
+
+Picture SoundBadge(bool on) {
+    Sdf symbol = [](float x, float y) {
+        const float waves = std::min(ArcDistance(x, y, 64, 64, 14, -50, 50, 4), ArcDistance(x, y, 64, 64, 28, -50, 50, 4));
+        return std::min(Speaker(x - 6, y), waves + 0);
+    };
+    return SwitchBadge(on ? "sound_on" : "sound_off", on, symbol);
+}
+
+Picture VibrationBadge(bool on) {
+    Sdf symbol = [](float x, float y) {
+        const float phone = std::max(RoundedBoxDistance(x - 64, y - 64, 17, 28, 6), -RoundedBoxDistance(x - 64, y - 62, 10, 18, 2));
+        const float buzz = std::min({SegmentDistance(x, y, 37, 50, 37, 78, 3.5f), SegmentDistance(x, y, 27, 56, 27, 72, 3.5f),
+                                     SegmentDistance(x, y, 91, 50, 91, 78, 3.5f), SegmentDistance(x, y, 101, 56, 101, 72, 3.5f)});
+        return std::min(phone, buzz);
+    };
+    return SwitchBadge(on ? "vibration_on" : "vibration_off", on, symbol);
+}
+
+Picture Privacy() {
+    Sdf body = [](float x, float y) { return PolygonDistance(x, y, {{64, 14}, {104, 28}, {100, 70}, {64, 114}, {28, 70}, {24, 28}}) - 2; };
+    Sdf tick = [](float x, float y) { return std::min(SegmentDistance(x, y, 46, 64, 59, 78, 6), SegmentDistance(x, y, 59, 78, 84, 48, 6)); };
+    return IconPicture("privacy", kIcon, body, {{body, Hex(0x8fd0ff), Hex(0x2b6fd6)}, {tick, Hex(0xffffff), Hex(0xffffff)}}, kIconRim);
+}
+
+Picture Restore() {  // a shopping cart
+    Sdf body = [](float x, float y) {
+        const float basket = PolygonDistance(x, y, {{32, 38}, {108, 38}, {96, 78}, {44, 78}}) - 4;
+        const float handle = SegmentDistance(x, y, 14, 26, 32, 40, 5);
+        const float rail = SegmentDistance(x, y, 44, 78, 46, 88, 4);
+        return std::min({basket, handle, rail, CircleDistance(x, y, 50, 98, 10), CircleDistance(x, y, 90, 98, 10)});
+    };
+    Sdf slots = [](float x, float y) {
+        return std::min({SegmentDistance(x, y, 56, 48, 58, 68, 2.5f), SegmentDistance(x, y, 70, 48, 70, 68, 2.5f),
+                         SegmentDistance(x, y, 84, 48, 82, 68, 2.5f)});
+    };
+    return IconPicture("restore", kIcon, body, {{body, Hex(0xffe27a), Hex(0xffa114)}, {slots, Hex(0xb86a10), Hex(0xb86a10)}}, Hex(0x4a2500));
+}
+
+Picture Restart() {  // a circle of arrow going round clockwise, its point near the top
+    constexpr float kCx = 64, kCy = 66, kR = 32, kFrom = -60, kTo = 235;
+    Sdf body = [=](float x, float y) {
+        const float a = kTo * kPi / 180;
+        const float px = kCx + kR * std::cos(a), py = kCy + kR * std::sin(a);
+        const float tx = -std::sin(a), ty = std::cos(a);  // the way round, on screen
+        const float head = PolygonDistance(x, y, {{px + 24 * tx, py + 24 * ty}, {px - 17 * ty, py + 17 * tx}, {px + 17 * ty, py - 17 * tx}}) - 2;
+        return std::min(ArcDistance(x, y, kCx, kCy, kR, kFrom, kTo, 8), head);
+    };
+    return WhiteIcon("restart", body);
+}
+
+Picture NextArrow() {
+    Sdf body = [](float x, float y) {
+        return std::min(RoundedBoxDistance(x - 50, y - 64, 30, 11, 4), PolygonDistance(x, y, {{66, 28}, {106, 64}, {66, 100}}) - 4);
+    };
+    return WhiteIcon("next", body);
+}
+
+/// A chevron pointing along `degrees` (0 right, 90 down).
+Picture Chevron(std::string name, float degrees) {
+    Sdf body = [degrees](float x, float y) {
+        return Turned(x, y, 64, 64, degrees,
+                      [](float px, float py) { return std::min(SegmentDistance(px, py, 48, 30, 80, 64, 10), SegmentDistance(px, py, 80, 64, 48, 98, 10)); });
+    };
+    return WhiteIcon(std::move(name), body);
+}
+
+Picture TrashBin() {
+    Sdf body = [](float x, float y) {
+        const float can = PolygonDistance(x, y, {{36, 42}, {92, 42}, {86, 108}, {42, 108}}) - 3;
+        const float lid = RoundedBoxDistance(x - 64, y - 32, 36, 6, 3);
+        const float knob = RoundedBoxDistance(x - 64, y - 22, 11, 6, 3);
+        return std::min({can, lid, knob});
+    };
+    Sdf ribs = [](float x, float y) {
+        return std::min({SegmentDistance(x, y, 53, 54, 55, 96, 2.5f), SegmentDistance(x, y, 64, 54, 64, 96, 2.5f),
+                         SegmentDistance(x, y, 75, 54, 73, 96, 2.5f)});
+    };
+    return IconPicture("reset", kIcon, body, {{body, kIconWhite, kIconShade}, {ribs, Hex(0xa7b1c2), Hex(0xa7b1c2)}}, kIconRim);
+}
+
+Picture Star() {
+    Sdf body = [](float x, float y) {
+        std::vector<std::array<float, 2>> pts;
+        for (int k = 0; k < 10; ++k) {
+            const float a = kPi * static_cast<float>(k) / 5 - kPi / 2, r = k % 2 == 0 ? 54.0f : 24.0f;
+            pts.push_back({64 + r * std::cos(a), 68 + r * std::sin(a)});
+        }
+        return PolygonDistance(x, y, pts) - 3;
+    };
+    Sdf shine = [](float x, float y) { return SegmentDistance(x, y, 50, 52, 58, 44, 3.5f); };
+    return IconPicture("star", kIcon, body, {{body, Hex(0xfff36b), Hex(0xffa114)}, {shine, Hex(0xffffff, 0.8f), Hex(0xffffff, 0.8f)}},
+                       Hex(0x6b2a00));
+}
+
+Picture Close() {
+    Sdf disc = [](float x, float y) { return CircleDistance(x, y, 64, 64, 52); };
+    Sdf cross = [](float x, float y) { return std::min(SegmentDistance(x, y, 46, 46, 82, 82, 8), SegmentDistance(x, y, 82, 46, 46, 82, 8)); };
+    return IconPicture("close", kIcon, disc, {{disc, Hex(0xff7a6b), Hex(0xd8281c)}, {cross, Hex(0xffffff), Hex(0xffffff)}}, Hex(0x3d0707));
+}
+
+/// The screens' and the settings menu's pictures, after everything the HUD and the throw use.
+std::vector<Picture> ScreenPictures(const Font& font) {
+    return {Title(font),      Card("panel", 40, 0), Card("button", 34, 14), Gear(),           SoundBadge(true),
+            SoundBadge(false), VibrationBadge(true), VibrationBadge(false), Privacy(),    Restore(),
+            Restart(),        NextArrow(),          Chevron("chevron_left", 180), Chevron("chevron_right", 0),
+            Chevron("chevron_down", 90), TrashBin(), Star(),                Close()};
+}
+
 // ---------------------------------------------------------------- painting and packing
 
 /// Premultiplied colour.
@@ -475,7 +662,7 @@ std::string WriteHudSheet(const std::filesystem::path& dir, const std::string& n
     const Font font(kFontPath);
     if (!font.Ok()) return std::string("can not read the font ") + kFontPath + ": install fonts-dejavu-core";
     constexpr float kSlant = 0.16f;  // pop-ups lean forward a little, like a shout
-    const std::vector<Picture> pictures = {
+    std::vector<Picture> pictures = {
         Infection(),
         Skull(),
         ZombieDeath(),
@@ -498,6 +685,7 @@ std::string WriteHudSheet(const std::filesystem::path& dir, const std::string& n
         HandClosed(),
         HandOpen(),
     };
+    for (Picture& p : ScreenPictures(font)) pictures.push_back(std::move(p));
     constexpr int kSheetWidth = 1024, kGap = 4;
     int height = 0;
     const std::vector<Placed> at = Pack(pictures, kSheetWidth, kGap, height);

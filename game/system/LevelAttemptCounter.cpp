@@ -19,12 +19,16 @@ int64_t LevelAttemptCounter::CurrentKey() {
 void LevelAttemptCounter::OnStart() {
     levelsAttempts = PlayerProgress::LoadValue(SaveKey::LevelsAttempts, Engine::IntMap{});
     PlayerProgress::OnSave.Subscribe(this, &LevelAttemptCounter::SaveAttempts);
+    PlayerProgress::OnProgressDeleted.Subscribe(this, &LevelAttemptCounter::DropAttempts);
     int64_t key = CurrentKey();
     if (!levelsAttempts.count(key)) levelsAttempts[key] = 0;
     IncrementAttempt();
 }
 
-void LevelAttemptCounter::OnDestroy() { PlayerProgress::OnSave.Unsubscribe(this, &LevelAttemptCounter::SaveAttempts); }
+void LevelAttemptCounter::OnDestroy() {
+    PlayerProgress::OnSave.Unsubscribe(this, &LevelAttemptCounter::SaveAttempts);
+    PlayerProgress::OnProgressDeleted.Unsubscribe(this, &LevelAttemptCounter::DropAttempts);
+}
 
 void LevelAttemptCounter::IncrementAttempt() {
     int32_t& count = levelsAttempts[CurrentKey()];
@@ -32,6 +36,11 @@ void LevelAttemptCounter::IncrementAttempt() {
 }
 
 void LevelAttemptCounter::SaveAttempts() { PlayerProgress::SaveValue(SaveKey::LevelsAttempts, levelsAttempts); }
+
+void LevelAttemptCounter::DropAttempts() {
+    levelsAttempts.clear();
+    PlayerProgress::OnSave.Unsubscribe(this, &LevelAttemptCounter::SaveAttempts);
+}
 
 int LevelAttemptCounter::GetAttemptForThisLevel() const {
     int64_t key = CurrentKey();

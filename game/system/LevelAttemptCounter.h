@@ -20,6 +20,9 @@ private:
     static int64_t CurrentKey();
     void IncrementAttempt();
     void SaveAttempts();
+    /// The stored progress was deleted: forget the counts and stop writing them, so the reload
+    /// that follows writes no old attempts back (the next scene counts afresh).
+    void DropAttempts();
 
     /// Attempts by 1-based level number (64-bit keys: one past the largest 32-bit level number).
     Engine::IntMap levelsAttempts;

@@ -40,6 +40,12 @@ void PlayerProgress::InitializeDefaults() {
 
 void PlayerProgress::SaveProgress() { OnSave.Raise(); }
 
+void PlayerProgress::DeleteProgress() {
+    Store().DeleteAll();
+    OnProgressDeleted.Raise();
+    InitializeDefaults();
+}
+
 void PlayerProgress::OnPause(bool paused) {
     if (paused) SaveProgress();
 }

@@ -18,6 +18,9 @@ class PlayerProgress : public Engine::Component {
 public:
     /// Raised by SaveProgress; lives for the whole process (scene-bound subscribers unsubscribe).
     static inline Engine::Signal<> OnSave;
+    /// Raised by DeleteProgress once the store is empty, before the defaults are written:
+    /// components holding progress in memory drop it, so no later save writes it back.
+    static inline Engine::Signal<> OnProgressDeleted;
 
     /// The text key of each SaveKey, built on first use.
     static const std::map<Enums::SaveKey, std::string>& KeysDictionary();
@@ -37,6 +40,10 @@ public:
     static void CheckForProgressFile();
     /// Raises OnSave; writes nothing itself.
     static void SaveProgress();
+    /// Leaves the store as a fresh install finds it: deletes every value of the preference store,
+    /// raises OnProgressDeleted, then writes the first-launch defaults of the platform. Files kept
+    /// apart from the store (the device identifier) stay.
+    static void DeleteProgress();
 
     void OnPause(bool paused) override;
 

@@ -61,7 +61,7 @@ TEST(BonusTest, AnExtraShotAddsTheChargeAtOnceAndAFlaskFliesToTheCounter) {
     EXPECT_EQ(bonus["id"], id);
     EXPECT_EQ(bonus["zombies_added"], 0);
     EXPECT_EQ(CountEvents(game, "icon", "name", "flask_fly"), 1u);
-    Object* hud = game.App().ActiveScene().Find("MainCanvas/HUD");
+    Object* hud = game.App().ActiveScene().Find("ScreensCanvas/Screens/Game/HUD");
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(hud->GetComponentInChildren<Orvekin::UI::IconFly>(), nullptr);  // beside the counter's flask icon
     game.Step(60);

@@ -342,15 +342,15 @@ void ExpectInside(const RectTransform& rect, PixelRect area, const std::string& 
 TEST(SafeAreaFitterTest, TheWholeScreenGivesAnchorsZeroToOne) {
     GameHarness game({});
     game.Step();
-    EXPECT_EQ(Rect(game, "MainCanvas/HUD").AnchorMin(), Vec2(0, 0));
-    EXPECT_EQ(Rect(game, "MainCanvas/HUD").AnchorMax(), Vec2(1, 1));
+    EXPECT_EQ(Rect(game, "ScreensCanvas/Screens/Game/HUD").AnchorMin(), Vec2(0, 0));
+    EXPECT_EQ(Rect(game, "ScreensCanvas/Screens/Game/HUD").AnchorMax(), Vec2(1, 1));
 }
 
 TEST(SafeAreaFitterTest, WithANotchTheHudSitsInsideTheSafeAreaFittedOnce) {
     const PixelRect safe{0, 102, 1179, 2313};
     GameHarness game({.screen = {1179, 2556}, .safeArea = safe});
     game.Step();
-    RectTransform& hud = Rect(game, "MainCanvas/HUD");
+    RectTransform& hud = Rect(game, "ScreensCanvas/Screens/Game/HUD");
     EXPECT_FLOAT_EQ(hud.AnchorMin().y, 102.0f / 2556.0f);
     EXPECT_FLOAT_EQ(hud.AnchorMax().y, 2415.0f / 2556.0f);
     EXPECT_EQ(hud.AnchorMin().x, 0);
@@ -358,7 +358,7 @@ TEST(SafeAreaFitterTest, WithANotchTheHudSitsInsideTheSafeAreaFittedOnce) {
     const auto corners = hud.GetWorldCorners();
     EXPECT_NEAR(corners[0].y, 102, 0.01f) << "the HUD covers exactly the safe area";
     EXPECT_NEAR(corners[2].y, 2415, 0.01f);
-    ExpectInside(Rect(game, "MainCanvas/HUD/FlaskIcon"), safe, "the flask icon stays clear of the notch");
+    ExpectInside(Rect(game, "ScreensCanvas/Screens/Game/HUD/FlaskIcon"), safe, "the flask icon stays clear of the notch");
     // Pop-ups keep the whole screen: their root is inset from the screen's edges by its own
     // margins only (what holds pop-up texts on screen), not by the notch.
     const RectTransform& popUps = Rect(game, "MainCanvas/PopUpTexts");

@@ -12,8 +12,10 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiService.h"
 #include "engine/render/WorldSprite.h"
 #include "game/gameplay/GameState.h"
 #include "game/gameplay/PlayerAim.h"
@@ -57,7 +59,7 @@ TEST_P(LevelLabelTest, ShowsThePrefixAndTheStoredLevelPlusOne) {
     save.Write("prefs.json", R"({"version": 1, "values": {"Progression_Level": {"type": "int", "value": )" + std::to_string(stored) + "}}}");
     GameHarness game({.saveDir = save.Root()});
     game.Step();
-    const Object* label = game.App().ActiveScene().Find("MainCanvas/HUD/LevelBack/LevelNumber");
+    const Object* label = game.App().ActiveScene().Find("ScreensCanvas/Screens/Game/HUD/LevelBack/LevelNumber");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetComponent<TextLabel>()->Text(), shown);
 }
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelLabelTest,
 TEST(ChargesCounterTest, ShowsTheLevelsChargesThenEveryAnnouncedCount) {
     GameHarness game(TestSupport::FixtureGame("Crowd", 3));
     game.Step();
-    const TextLabel& count = *game.App().ActiveScene().Find("MainCanvas/HUD/ChargesCount")->GetComponent<TextLabel>();
+    const TextLabel& count = *game.App().ActiveScene().Find("ScreensCanvas/Screens/Game/HUD/ChargesCount")->GetComponent<TextLabel>();
     EXPECT_EQ(count.Text(), "3") << "at the level's start";
     PlayerAim& aim = *PlayerAim::Instance();
     aim.OnChargesChange.Raise(2);  // a throw spends one
@@ -352,9 +354,14 @@ TEST(HudTemplatesTest, NothingOfTheHudCatchesTheTouchesThatAimAtTheGround) {
     FromTemplate(game, "templates/hud/PerfectPopUp", &PopUpRoot()).GetComponent<PopUpText>()->Show({0, 0, 0});
     FromTemplate(game, "templates/hud/InfectionIcon", &PopUpRoot()).GetComponent<FloatingObject>()->Initialize({0, 0, 0});
     FromTemplate(game, "templates/hud/AreaInfectedBanner", &Provider().MainCanvas().GetObject());
-    game.Step(15);
-    for (const UiGraphic* g : Provider().MainCanvas().GetObject().GetComponentsInChildren<UiGraphic>())
-        EXPECT_FALSE(g->RaycastTarget()) << g->GetObject().Path() << " would swallow a touch meant for the ground";
+    game.Step(60);  // the game screen is up, the start screen gone
+    // What the pointer can hit on the canvas now (a ray-cast target below groups that block it)
+    // is the buttons, and nothing else.
+    for (const UiElement& e : game.App().GetService<UiService>().Elements()) {
+        if (!e.graphic->RaycastTarget() || !e.blocksRaycasts || !e.graphic->GetObject().IsActiveInHierarchy()) continue;
+        EXPECT_NE(e.graphic->GetObject().GetComponentInParent<Selectable>(), nullptr)
+            << e.graphic->GetObject().Path() << " would swallow a touch meant for the ground";
+    }
 }
 
 TEST(HudTemplatesTest, DestroyedMidAnimationTheyLeaveNothingBehind) {

@@ -58,9 +58,10 @@ TEST(RoundTest, WinRunsSubscribersThenSaveThenAnalyticsThenStoresTheNextLevelWit
     GameState::Instance()->OnRoundComplete.Subscribe([] { EmitEvent("subscriber"); });
     size_t from = game.App().GetService<EventLog>().Events().size();
     GameState::Instance()->Win();
-    // The scene's own subscriber, the pop-up maker, shows the win's banner first.
-    // The pop-up maker and the tutorial (level number 0 of a fresh install) subscribed first.
-    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "popup", "save:Progression_Tutorial", "subscriber",
+    // The scene's own subscribers came first: the screens switcher (the game screen fades out,
+    // the completed screen in), the pop-up maker with the win's banner and the tutorial (level
+    // number 0 of a fresh install).
+    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "screen", "screen", "popup", "save:Progression_Tutorial", "subscriber",
                                                                 "save:Analytics_LevelsAttempts", "analytics:level_complete",
                                                                 "save:Progression_Level"}));
     EXPECT_EQ(StoredLevel(), 1);

@@ -71,6 +71,7 @@ TEST(SoundTest, MutedPlayDoesNotReadTheTable) {
     GameHarness game(WithTable(R"({"type": "Orvekin.Settings.SoundSettings", "sounds": []})"));
     game.Step();
     SoundSystem* sound = SoundSystem::Instance();
+    sound->SetSoundEnabled(false);  // the settings panel turned it on from the stored default
     EXPECT_NO_THROW(sound->PlaySound(SoundType::Temp));
     sound->SetSoundEnabled(true);
     EXPECT_THROW(sound->PlaySound(SoundType::Temp), Error) << "the table would have raised had it been read";
@@ -115,7 +116,8 @@ TEST(SoundTest, MutedSystemPlaysNothingAndMutingCutsTheSound) {
     GameHarness game({});
     game.Step();
     SoundSystem* sound = SoundSystem::Instance();
-    sound->PlaySound(SoundType::Temp);  // off until the settings panel sets it
+    sound->SetSoundEnabled(false);
+    sound->PlaySound(SoundType::Temp);
     EXPECT_TRUE(game.Events("sound").empty());
     sound->SetSoundEnabled(true);
     sound->PlaySound(SoundType::Temp);

@@ -244,7 +244,7 @@ struct ButtonParts {
 
 ButtonParts FindButton(GameHarness& game) {
     ButtonParts b;
-    b.object = game.App().ActiveScene().Find("MainCanvas/HUD/TimeButton");
+    b.object = game.App().ActiveScene().Find("ScreensCanvas/Screens/Game/HUD/TimeButton");
     if (!b.object) return b;
     b.timeButton = b.object->GetComponent<TimeButton>();
     b.button = b.object->GetComponent<Button>();

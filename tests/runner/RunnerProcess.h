@@ -60,4 +60,13 @@ inline std::vector<nlohmann::json> EventsOf(const fs::path& file) {
     return out;
 }
 
+/// The events of `kind` whose `field` is `value` (every event of `kind` without a field).
+inline std::vector<nlohmann::json> Where(const std::vector<nlohmann::json>& events, const char* kind, const char* field = nullptr,
+                                         const nlohmann::json& value = nullptr) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : events)
+        if (e["kind"] == kind && (!field || (e.contains(field) && e[field] == value))) out.push_back(e);
+    return out;
+}
+
 }  // namespace RunnerTest

@@ -31,15 +31,6 @@ std::vector<nlohmann::json> PlayScript(const char* script, const TestSupport::Te
     return EventsOf(events);
 }
 
-/// The events of `kind` whose `field` is `value`.
-std::vector<nlohmann::json> Where(const std::vector<nlohmann::json>& events, const char* kind, const char* field = nullptr,
-                                  const nlohmann::json& value = nullptr) {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : events)
-        if (e["kind"] == kind && (!field || (e.contains(field) && e[field] == value))) out.push_back(e);
-    return out;
-}
-
 TEST(ThrowRunTest, TheWinScriptWinsTheLevelByTapsAlone) {
     TestSupport::TempResources dir;
     const auto events = PlayScript("throw_win.jsonl", dir);
