@@ -56,22 +56,32 @@ Vec3 SurfacePointNear(NavWorld& nav, RandomSource& rng, Vec3 centre, float half)
     }
 }
 
-TEST(ZombieChoiceTest, TheChoiceEqualsOnePathPerHumanOnRecordedCrowds) {
-    GameHarness game(ArenaGame(Arena{}));  // its floor lies inside the field's, at the same height
-    App& app = game.App();
-    game.Step();
-    BuildWalledField(app, 60, 40, 42);
-    AddFloor(app, nullptr, "SecondFloor", kSecondFloor, 20, 20);
-    NavWorld& nav = app.GetService<NavWorld>();
+/// The walled field (with the second floor) built into a game, and standing humans placed on it.
+struct FieldGame {
+    GameHarness game{ArenaGame(Arena{})};  // the arena's floor lies inside the field's, at the same height
+    NavWorld& nav;
     RandomSource rng;
-    rng.Seed(7);
-    auto tmpl = app.GetService<TemplateLibrary>().Get("templates/TestStandingHuman");
-    for (int i = 0; i < 100; ++i) {
-        Vec3 at = i % 2 == 0 ? SurfacePointNear(nav, rng, {0, 0, 0}, 28) : SurfacePointNear(nav, rng, kSecondFloor, 9);
-        Instantiate(*tmpl, at, Quat::Identity());
+    std::shared_ptr<const Template> human;
+
+    explicit FieldGame(uint64_t seed) : nav(game.App().GetService<NavWorld>()) {
+        game.Step();
+        BuildWalledField(game.App(), 60, 40, 42);
+        AddFloor(game.App(), nullptr, "SecondFloor", kSecondFloor, 20, 20);
+        rng.Seed(seed);
+        human = game.App().GetService<TemplateLibrary>().Get("templates/TestStandingHuman");
     }
+    Vec3 FieldPoint() { return SurfacePointNear(nav, rng, {0, 0, 0}, 28); }
+    Vec3 SecondFloorPoint() { return SurfacePointNear(nav, rng, kSecondFloor, 9); }
+    void AddHuman(Vec3 at) { Instantiate(*human, at, Quat::Identity()); }
+};
+
+TEST(ZombieChoiceTest, TheChoiceEqualsOnePathPerHumanOnRecordedCrowds) {
+    FieldGame f(7);
+    GameHarness& game = f.game;
+    NavWorld& nav = f.nav;
+    for (int i = 0; i < 100; ++i) f.AddHuman(i % 2 == 0 ? f.FieldPoint() : f.SecondFloorPoint());
     game.Step();  // the humans register
-    for (int i = 0; i < 16; ++i) SpawnZombie(SurfacePointNear(nav, rng, {0, 0, 0}, 28));
+    for (int i = 0; i < 16; ++i) SpawnZombie(f.FieldPoint());
 
     int choices = 0, differing = 0, corridorTies = 0;
     std::map<const Zombie*, TargetChoice::Memory> memories;  // each zombie's, kept from sample to sample
@@ -128,30 +138,18 @@ TEST(ZombieChoiceTest, TheChoiceEqualsOnePathPerHumanOnRecordedCrowds) {
     for (const auto& e : game.HookErrors()) ADD_FAILURE() << e.message;
 }
 
-}  // namespace
-
-namespace {
-
 // What a search remembers (the humans' islands, one zombie's keys, the latest search) must never
 // change a choice: a zombie standing still while the humans it chose turn one after another, some
 // others move and new ones arrive chooses as a search that knows nothing does.
 TEST(ZombieChoiceTest, ARememberedSearchChoosesAsAFreshOne) {
-    GameHarness game(ArenaGame(Arena{}));
-    App& app = game.App();
-    game.Step();
-    BuildWalledField(app, 60, 40, 42);
-    AddFloor(app, nullptr, "SecondFloor", kSecondFloor, 20, 20);
-    NavWorld& nav = app.GetService<NavWorld>();
-    RandomSource rng;
-    rng.Seed(11);
-    auto tmpl = app.GetService<TemplateLibrary>().Get("templates/TestStandingHuman");
-    auto place = [&] {
-        Vec3 at = rng.Range(0.0f, 1.0f) < 0.7f ? SurfacePointNear(nav, rng, {0, 0, 0}, 28) : SurfacePointNear(nav, rng, kSecondFloor, 9);
-        Instantiate(*tmpl, at, Quat::Identity());
-    };
+    FieldGame f(11);
+    GameHarness& game = f.game;
+    NavWorld& nav = f.nav;
+    RandomSource& rng = f.rng;
+    auto place = [&] { f.AddHuman(rng.Range(0.0f, 1.0f) < 0.7f ? f.FieldPoint() : f.SecondFloorPoint()); };
     for (int i = 0; i < 60; ++i) place();
     game.Step();
-    const Vec3 from = SurfacePointNear(nav, rng, {0, 0, 0}, 28);
+    const Vec3 from = f.FieldPoint();
     TargetChoice::Memory memory;
     int rounds = 0;
     for (; rounds < 40; ++rounds) {

@@ -54,6 +54,19 @@ GameHarness::Options ArenaGame(const Arena& arena) {
     return o;
 }
 
+Arena QuietArena() {
+    Arena a;
+    a.zombieSettings = {{"noLifespan", true}};
+    return a;
+}
+
+std::vector<Arena::Wall> Pen(float x, float z, float half) {
+    return {{"PenNorth", {x, 0.8f, z + half}, {2 * half + 0.4f, 1.6f, 0.4f}},
+            {"PenSouth", {x, 0.8f, z - half}, {2 * half + 0.4f, 1.6f, 0.4f}},
+            {"PenEast", {x + half, 0.8f, z}, {0.4f, 1.6f, 2 * half}},
+            {"PenGate", {x - half, 0.8f, z}, {0.4f, 1.6f, 2 * half}}};
+}
+
 Engine::Object& LevelObject(const std::string& name) {
     std::vector<Engine::Object*> stack;
     for (Engine::Object* root : Engine::App::Current()->ActiveScene().Roots()) stack.push_back(root);

@@ -37,6 +37,11 @@ struct Arena {
 
 /// Options playing `arena` as the one level of the catalogue.
 GameHarness::Options ArenaGame(const Arena& arena);
+/// An arena whose zombies never die of age (their tuning as shipped otherwise).
+Arena QuietArena();
+/// Four walls round (x, z), `half` from it: whoever stands inside can not be reached, until the
+/// west wall ("PenGate") is switched off.
+std::vector<Arena::Wall> Pen(float x, float z, float half = 1.5f);
 
 /// The object named `name` under the level, depth first.
 Engine::Object& LevelObject(const std::string& name);

@@ -44,22 +44,16 @@ bool InRoster(const Zombie& zombie) {
     return false;
 }
 
-// Four walls round (x, z): whoever stands inside can not be reached.
-std::vector<Arena::Wall> Pen(float x, float z) {
-    return {{"PenNorth", {x, 0.8f, z + 1.5f}, {3.4f, 1.6f, 0.4f}},
-            {"PenSouth", {x, 0.8f, z - 1.5f}, {3.4f, 1.6f, 0.4f}},
-            {"PenEast", {x + 1.5f, 0.8f, z}, {0.4f, 1.6f, 3}},
-            {"PenWest", {x - 1.5f, 0.8f, z}, {0.4f, 1.6f, 3}}};
-}
-
-Arena Quiet() {
-    Arena a;
-    a.zombieSettings = {{"noLifespan", true}};
+// An arena with one human far off: the zombies have someone to chase and the round goes on.
+Arena FarHuman(const nlohmann::json& tuning = nlohmann::json::object()) {
+    Arena a = QuietArena();
+    a.zombieSettings.merge_patch(tuning);
+    a.humans = {{"Far", {6, 0, 6}}};
     return a;
 }
 
 TEST(ZombieInfectionTest, ABossWithHealthThreeCostsThreeZombies) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.humans = {{"Boss", {0, 0, 0}, 3}, {"Bystander", {6, 0, 6}}};
     GameHarness game(ArenaGame(a));
     game.Step();
@@ -85,7 +79,7 @@ class KillAfterInfectTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(KillAfterInfectTest, OneZombieInfectsHumanAfterHumanOnlyWhenItSurvivesItsInfections) {
     const bool kill = GetParam();
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.zombieSettings["killZombiesAfterInfect"] = kill;
     a.humans = {{"First", {0, 0, 0}}, {"Second", {6, 0, 6}}};
     GameHarness game(ArenaGame(a));
@@ -109,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Tuning, KillAfterInfectTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "KillOn" : "KillOff"); });
 
 TEST(ZombieInfectionTest, InfectingTheLastHumanWinsAndTheInfectorDancesAndLives) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.zombieSettings["killZombiesAfterInfect"] = true;
     a.humans = {{"Last", {0, 0, 0}}};
     GameHarness game(ArenaGame(a));
@@ -127,9 +121,7 @@ TEST(ZombieInfectionTest, InfectingTheLastHumanWinsAndTheInfectorDancesAndLives)
 }
 
 TEST(ZombieDeathTest, DyingTwiceInOneFrameIsOneDeathWithOneIcon) {
-    Arena a = Quiet();
-    a.humans = {{"Far", {6, 0, 6}}};
-    GameHarness game(ArenaGame(a));
+    GameHarness game(ArenaGame(FarHuman()));
     game.Step();
     Zombie& zombie = SpawnZombie({-5, 0, -5});
     Zombie& other = SpawnZombie({-5, 0, 5});
@@ -147,7 +139,7 @@ TEST(ZombieDeathTest, DyingTwiceInOneFrameIsOneDeathWithOneIcon) {
 }
 
 TEST(ZombieDeathTest, ACelebratingZombieCannotDie) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.humans = {{"Last", {6, 0, 6}}};
     GameHarness game(ArenaGame(a));
     game.Step();
@@ -184,10 +176,7 @@ TEST(ZombieDeathTest, ALifespanCountsScaledTime) {
 }
 
 TEST(ZombieDeathTest, TheBarShowsWhatIsLeftOfTheLifespan) {
-    Arena a;
-    a.zombieSettings = {{"noLifespan", false}, {"lifespan", 4}};
-    a.humans = {{"Far", {6, 0, 6}}};
-    GameHarness game(ArenaGame(a));
+    GameHarness game(ArenaGame(FarHuman({{"noLifespan", false}, {"lifespan", 4}})));
     game.Step();
     Zombie& zombie = SpawnZombie({-5, 0, -5});
     game.Step(60);
@@ -198,9 +187,7 @@ TEST(ZombieDeathTest, TheBarShowsWhatIsLeftOfTheLifespan) {
 }
 
 TEST(ZombieDeathTest, AnImmortalZombieHidesItsBarAndNeverAges) {
-    Arena a = Quiet();
-    a.humans = {{"Far", {6, 0, 6}}};
-    GameHarness game(ArenaGame(a));
+    GameHarness game(ArenaGame(FarHuman()));
     game.Step();
     Zombie& zombie = SpawnZombie({-5, 0, -5});
     game.Step(30);
@@ -211,10 +198,7 @@ TEST(ZombieDeathTest, AnImmortalZombieHidesItsBarAndNeverAges) {
 }
 
 TEST(ZombieDeathTest, ADecayingBodySinksBetweenItsDelayAndItsEndThenGoes) {
-    Arena a = Quiet();
-    a.zombieSettings.merge_patch({{"deathType", "Animation"}, {"decay", true}, {"decayDelay", 1}, {"decayDuration", 2}});
-    a.humans = {{"Far", {6, 0, 6}}};
-    GameHarness game(ArenaGame(a));
+    GameHarness game(ArenaGame(FarHuman({{"deathType", "Animation"}, {"decay", true}, {"decayDelay", 1}, {"decayDuration", 2}})));
     game.Step();
     Zombie& zombie = SpawnZombie({-5, 0, -5});
     game.Step();
@@ -246,10 +230,7 @@ TEST(ZombieDeathTest, ADecayingBodySinksBetweenItsDelayAndItsEndThenGoes) {
 }
 
 TEST(ZombieDeathTest, AnAnimationDeathWithoutDecayLeavesTheBody) {
-    Arena a = Quiet();
-    a.zombieSettings.merge_patch({{"deathType", "Animation"}, {"decay", false}});
-    a.humans = {{"Far", {6, 0, 6}}};
-    GameHarness game(ArenaGame(a));
+    GameHarness game(ArenaGame(FarHuman({{"deathType", "Animation"}, {"decay", false}})));
     game.Step();
     Zombie& zombie = SpawnZombie({-5, 0, -5});
     game.Step();
@@ -262,9 +243,7 @@ TEST(ZombieDeathTest, AnAnimationDeathWithoutDecayLeavesTheBody) {
 }
 
 TEST(ZombieDeathTest, AnExplosionIsPlacedAtTheDeathPointUnderTheZombiesParent) {
-    Arena a = Quiet();
-    a.humans = {{"Far", {6, 0, 6}}};
-    GameHarness game(ArenaGame(a));
+    GameHarness game(ArenaGame(FarHuman()));
     game.Step();
     Object& level = LevelObject("Arena");
     Zombie& zombie = Orvekin::Settings::GameSettings::Instance()->ZombiePrefab().Instantiate({-5, 0, -5}, Quat::Identity(), &level);
@@ -294,7 +273,7 @@ struct LossCase {
 class LastZombieTest : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(LastZombieTest, TheLastZombiesDeathLosesOnlyWithNoChargeOrFlaskLeft) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.charges = GetParam().charges;
     a.humans = {{"Survivor", {6, 0, 6}}};
     GameHarness game(ArenaGame(a));
@@ -324,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Charges, LastZombieTest,
 // Deaths and destruction reach zombies from every kind of call: each must leave nothing dangling
 // (run under ASan too).
 TEST(ZombieTeardownTest, DeathsFromTweensRoutinesAndSignalHandlersLeaveNothingBehind) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.zombieSettings.merge_patch({{"deathType", "Animation"}, {"decay", true}, {"decayDelay", 0.1}, {"decayDuration", 0.2}});
     a.humans = {{"Bait", {0, 0, 6}}, {"Far", {6, 0, -6}}};
     GameHarness game(ArenaGame(a));
@@ -357,7 +336,7 @@ TEST(ZombieTeardownTest, DeathsFromTweensRoutinesAndSignalHandlersLeaveNothingBe
 }
 
 TEST(ZombieTeardownTest, AReloadWithConfusedAndChasingZombiesEndsTheirRoutinesQuietly) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.walls = Pen(4, 0);
     a.humans = {{"Penned", {4, 0, 0}}};
     GameHarness game(ArenaGame(a));

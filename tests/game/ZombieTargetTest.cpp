@@ -44,22 +44,8 @@ size_t AnimTriggers(const GameHarness& game, const Zombie& zombie, const std::st
     return n;
 }
 
-// A pen of four walls round (x, z): whoever stands inside is on an island of their own.
-std::vector<Arena::Wall> Pen(float x, float z, float half = 1.5f) {
-    return {{"PenNorth", {x, 0.8f, z + half}, {2 * half + 0.4f, 1.6f, 0.4f}},
-            {"PenSouth", {x, 0.8f, z - half}, {2 * half + 0.4f, 1.6f, 0.4f}},
-            {"PenEast", {x + half, 0.8f, z}, {0.4f, 1.6f, 2 * half}},
-            {"PenGate", {x - half, 0.8f, z}, {0.4f, 1.6f, 2 * half}}};
-}
-
-Arena Quiet() {
-    Arena a;
-    a.zombieSettings = {{"noLifespan", true}};
-    return a;
-}
-
 TEST(ZombieTargetTest, TwoShortLegsBeatOneLongerStraightPath) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     // Straight south, 5 m; and north-east behind a wall, reached round its east end in two legs
     // of about 3 m (2.8 and 3.7): a longer way with a smaller sum of squared legs.
     a.walls = {{"Screen", {-1, 0.8f, 2}, {6, 1.6f, 0.4f}}};
@@ -87,7 +73,7 @@ class EqualKeysTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(EqualKeysTest, TheEarlierInTheRosterWins) {
     const bool eastFirst = GetParam();
-    Arena a = Quiet();
+    Arena a = QuietArena();
     Arena::Person east{"East", {3, 0, 0}}, west{"West", {-3, 0, 0}};
     a.humans = eastFirst ? std::vector{east, west} : std::vector{west, east};
     GameHarness game(ArenaGame(a));
@@ -102,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, EqualKeysTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "EastFirst" : "WestFirst"); });
 
 TEST(ZombieTargetTest, APartialPathIsNeverChosenHoweverCloseItsHumanStands) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.walls = Pen(2.5f, 0);
     a.humans = {{"Penned", {2.5f, 0, 0}}, {"Far", {-6, 0, -6}}};
     GameHarness game(ArenaGame(a));
@@ -124,7 +110,7 @@ class ConfusedRetryTest : public ::testing::TestWithParam<RetryCase> {};
 
 TEST_P(ConfusedRetryTest, NobodyReachableStopsTheZombieUntilARetryFindsSomeone) {
     const RetryCase& c = GetParam();
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.walls = Pen(4, 0);
     a.humans = {{"Penned", {4, 0, 0}}};
     GameHarness game(ArenaGame(a));
@@ -164,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Openings, ConfusedRetryTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZombieTargetTest, WithNoHumanLeftAZombieCelebratesInItsFirstFrameAndNeverMoves) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.humans = {{"Last", {5, 0, 5}}};
     GameHarness game(ArenaGame(a));
     game.Step();
@@ -185,7 +171,7 @@ TEST(ZombieTargetTest, WithNoHumanLeftAZombieCelebratesInItsFirstFrameAndNeverMo
 }
 
 TEST(ZombiePursuitTest, ANewPathOnlyOnceTheTargetMovedPastTheThreshold) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.floorSize = 30;
     a.humans = {{"Runner", {0, 0, 12}}};
     GameHarness game(ArenaGame(a));
@@ -210,7 +196,7 @@ TEST(ZombiePursuitTest, ANewPathOnlyOnceTheTargetMovedPastTheThreshold) {
 }
 
 TEST(ZombiePursuitTest, ATargetTurnedBySomeoneElseMakesTheZombieChooseAgainInsideTheTurn) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.humans = {{"Near", {0, 0, 4}}, {"Next", {-5, 0, -5}}};
     GameHarness game(ArenaGame(a));
     game.Step();
@@ -226,7 +212,7 @@ TEST(ZombiePursuitTest, ATargetTurnedBySomeoneElseMakesTheZombieChooseAgainInsid
 }
 
 TEST(ZombiePursuitTest, ATurnedTargetWithNobodyElseReachableIsDropped) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.walls = Pen(4, 0);
     a.humans = {{"Near", {-2, 0, 3}}, {"Penned", {4, 0, 0}}};
     GameHarness game(ArenaGame(a));
@@ -249,7 +235,7 @@ struct ReachCase {
 class InfectDistanceTest : public ::testing::TestWithParam<ReachCase> {};
 
 TEST_P(InfectDistanceTest, ContactIsMeasuredToTheNearestPointOfTheTargetsCollider) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.humans = {{"Target", {0, 0, 0}}, {"Bystander", {6, 0, 6}}};
     GameHarness game(ArenaGame(a));
     game.Step();
@@ -273,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, InfectDistanceTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZombiePursuitTest, AConfusedZombieStillInfectsATargetThatComesWithinReach) {
-    Arena a = Quiet();
+    Arena a = QuietArena();
     a.walls = Pen(4, 0);
     a.humans = {{"Penned", {4, 0, 0}}, {"Walker", {0, 0, 6}}};
     GameHarness game(ArenaGame(a));
