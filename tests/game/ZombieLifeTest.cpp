@@ -302,6 +302,20 @@ INSTANTIATE_TEST_SUITE_P(Charges, LastZombieTest,
 
 // Deaths and destruction reach zombies from every kind of call: each must leave nothing dangling
 // (run under ASan too).
+// A level's own script that ends zombies from its routine: one dies, another is destroyed at once.
+class Reaper : public Component {
+public:
+    Ref<Zombie> dies, vanishes;
+    void OnStart() override { StartRoutine(Reap()); }
+
+private:
+    Routine Reap() {
+        co_await WaitSeconds(0.1);
+        if (dies) dies->Die();
+        if (vanishes) DestroyNow(vanishes->GetObject());
+    }
+};
+
 TEST(ZombieTeardownTest, DeathsFromTweensRoutinesAndSignalHandlersLeaveNothingBehind) {
     Arena a = QuietArena();
     a.zombieSettings.merge_patch({{"deathType", "Animation"}, {"decay", true}, {"decayDelay", 0.1}, {"decayDuration", 0.2}});
@@ -311,6 +325,9 @@ TEST(ZombieTeardownTest, DeathsFromTweensRoutinesAndSignalHandlersLeaveNothingBe
     Zombie& byTween = SpawnZombie({-5, 0, -5});
     Zombie& byHandler = SpawnZombie({-5, 0, 5});
     Zombie& destroyed = SpawnZombie({5, 0, 5});
+    Reaper& reaper = game.App().CreateObject("Reaper").AddComponent<Reaper>();
+    reaper.dies = &SpawnZombie({-6, 0, 0});
+    reaper.vanishes = &SpawnZombie({6, 0, 0});
     game.Step();
     // A projectile's tween that ends on a zombie.
     Ref<Zombie> tweenTarget(&byTween);
@@ -328,7 +345,9 @@ TEST(ZombieTeardownTest, DeathsFromTweensRoutinesAndSignalHandlersLeaveNothingBe
     game.Step(10);
     HumanNamed("Bait").TurnToZombie();
     game.Step(60);  // decays end and destroy the bodies from their tweens
-    EXPECT_EQ(Deaths(game), 2u);
+    EXPECT_EQ(Deaths(game), 3u);
+    EXPECT_FALSE(reaper.dies);
+    EXPECT_FALSE(reaper.vanishes);
     HumanNamed("Far").TurnToZombie();  // the last human: every zombie left celebrates
     game.Step(5);
     EXPECT_EQ(Round(), RoundState::Completed);
