@@ -200,6 +200,7 @@ TEST(DebugControlsTest, WithoutDebugModeThereIsNoStrip) {
     EXPECT_FALSE(SceneObject(game, kDebugStrip).IsActiveSelf());
     game.App().GetService<EventLog>().ObserveEvery(1);
     game.Step();
-    for (const auto& button : game.Events("world").back()["ui_buttons"])
+    const nlohmann::json world = game.Events("world").back();  // kept: the list of events is a temporary
+    for (const auto& button : world["ui_buttons"])
         EXPECT_EQ(button["path"].get<std::string>().find(kDebugStrip), std::string::npos) << button.dump();
 }
