@@ -94,7 +94,9 @@ void RegisterEnums() {
                                                     {"Level", SaveKey::Level}, {"TutorialComplete", SaveKey::TutorialComplete},
                                                     {"LevelsAttempts", SaveKey::LevelsAttempts}});
     RegisterEnum<BonusType>("Orvekin.Enums.BonusType", {{"AdditionalShot", BonusType::AdditionalShot}, {"Multiplier", BonusType::Multiplier}});
-    RegisterEnum<SoundType>("Orvekin.Enums.SoundType", {{"Temp", SoundType::Temp}});
+    RegisterEnum<SoundType>("Orvekin.Enums.SoundType", {{"Temp", SoundType::Temp}, {"Throw", SoundType::Throw}, {"Burst", SoundType::Burst},
+                                                        {"Turn", SoundType::Turn}, {"Win", SoundType::Win}, {"Fail", SoundType::Fail},
+                                                        {"Click", SoundType::Click}});
     using Death = Settings::ZombieSettings::ZombieDeathType;
     RegisterEnum<Death>("Orvekin.Settings.ZombieSettings.ZombieDeathType", {{"Explosion", Death::Explosion}, {"Animation", Death::Animation}});
     using Interaction = Gameplay::InteractiveObstacle::InteractionType;

@@ -121,7 +121,10 @@ void EventSystem::Process(const PointerState& pointer) {
         pressed->SetPressedLook(false);
         app_.Guard(*pressed, "OnPointerUp", [&] { pressed->OnPointerUp(pointer.position); });
         if (under == pressed && pressed->IsInteractable())
-            app_.Guard(*pressed, "OnPointerClick", [&] { pressed->OnPointerClick(); });
+            app_.Guard(*pressed, "OnPointerClick", [&] {
+                pressed->OnPointerClick();
+                OnClick.Raise(*pressed);
+            });
     }
 }
 

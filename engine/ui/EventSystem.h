@@ -7,6 +7,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Signal.h"
 #include "engine/math/Vec.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/Selectable.h"
@@ -54,6 +55,11 @@ public:
     void Process(const PointerState& pointer);
     /// The control a held press began on, if any.
     Selectable* Pressed() const { return pressed_.Get(); }
+
+    /// Raised after the pointer clicked a control (press and release on it, interactable), once its
+    /// own click has run: one place to hear every tap on the interface (a click sound). The
+    /// control's object may have been destroyed by its click; it is still readable in the handler.
+    Signal<Selectable&> OnClick;
 
 private:
     /// The nearest enabled Selectable on the hit object or its parents.

@@ -14,6 +14,7 @@
 #include "game/gameplay/Human.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/settings/GameSettings.h"
+#include "game/system/SoundSystem.h"
 #include "game/utilities/CustomExtensions.h"
 
 namespace Orvekin::Gameplay {
@@ -99,6 +100,7 @@ void AimObject::HighlightUnits() {
 void AimObject::Drop(Engine::Vec3 dropPosition) {
     Flask& flask = flaskPrefab.Instantiate(spawnSpot->Position(), Engine::Quat::Identity());
     flask.FallToPosition(dropPosition);
+    System::SoundSystem::PlayFeedback(Enums::SoundType::Throw);
 }
 
 void AimObject::Destroy() {

@@ -17,6 +17,7 @@
 #include "game/gameplay/PlayerAim.h"
 #include "game/gameplay/UnitRecords.h"
 #include "game/settings/GameSettings.h"
+#include "game/system/SoundSystem.h"
 #include "game/ui/PopUpTexts.h"
 
 namespace Orvekin::Gameplay {
@@ -78,6 +79,7 @@ void Flask::Explode() {
     const bool miss = caught.empty();
     Engine::EmitEvent("flask", {{"event", "burst"}, {"id", ObjectId(GetObject())}, {"position", EventPosition(center)},
                                 {"caught", caught.size()}, {"miss", miss}});
+    System::SoundSystem::PlayFeedback(Enums::SoundType::Burst);
     PlayerAim* aim = PlayerAim::Instance();
     UI::PopUpTexts* popUps = UI::PopUpTexts::Instance();
     if (miss) {

@@ -9,6 +9,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/system/AnalyticsSender.h"
 #include "game/system/PlayerProgress.h"
+#include "game/system/SoundSystem.h"
 
 namespace Orvekin::Gameplay {
 
@@ -29,6 +30,7 @@ void GameState::StartRound() {
 
 void GameState::Win() {
     Transition(RoundState::InProgress, RoundState::Completed);
+    System::SoundSystem::PlayFeedback(Enums::SoundType::Win);
     System::PlayerProgress::SaveProgress();
     System::AnalyticsSender::LevelComplete();
     LevelLoader* loader = LevelLoader::Instance();
@@ -49,6 +51,7 @@ void GameState::CheckForLose() {
 
 void GameState::Lose() {
     Transition(RoundState::InProgress, RoundState::Failed);
+    System::SoundSystem::PlayFeedback(Enums::SoundType::Fail);
     System::AnalyticsSender::LevelFailed();
 }
 

@@ -8,6 +8,7 @@
 #include "game/gameplay/UnitRecords.h"
 #include "game/gameplay/UnitsRoster.h"
 #include "game/settings/GameSettings.h"
+#include "game/system/SoundSystem.h"
 #include "game/ui/PopUpIcon.h"
 
 namespace Orvekin::Gameplay {
@@ -46,6 +47,7 @@ void Human::TurnToZombie() {
     if (infectVFXPrefab) infectVFXPrefab.Instantiate(position, Engine::Quat::Identity(), parent);
     if (GetComponent<Turret>() && settings.SkullIcon()) UI::PopUpIcon(settings.SkullIcon(), position);  // a gunner fell
 
+    System::SoundSystem::PlayFeedback(Enums::SoundType::Turn);  // before the win it may bring
     Roster(self).RemoveHuman(*this);  // the last human's turn wins the round in here
     Engine::App::Current()->GetService<Engine::Haptics>().Play(Engine::HapticPattern::MediumImpact);
     Engine::Destroy(self);  // at the frame's end: OnDeath's subscribers can still read the position

@@ -4,20 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/TempResources.h"
+#include "tests/tools/ToolOutput.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using TestSupport::Bytes;
 
 /// Runs make_sprites --hud into `<root>/resources/sprites/hud` and returns that folder.
 fs::path DrawHudSheet(const TestSupport::TempResources& root) {

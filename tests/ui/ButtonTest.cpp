@@ -1,5 +1,8 @@
 // Buttons: a click only when press and release land on the same interactable button; tints;
 // handler errors are contained; the raw pointer still reaches game code.
+#include <string>
+#include <vector>
+
 #include "UiTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
@@ -25,6 +28,7 @@ protected:
         group = &canvas.GetObject().AddComponent<CanvasGroup>();
         buttonA->OnClick.Subscribe([this] { ++clicksA; });
         buttonB->OnClick.Subscribe([this] { ++clicksB; });
+        events->OnClick.Subscribe([this](Selectable& control) { heard.push_back(&control); });
     }
 
     UiImage* imageA = nullptr;
@@ -32,6 +36,7 @@ protected:
     Button* buttonB = nullptr;
     CanvasGroup* group = nullptr;
     int clicksA = 0, clicksB = 0;
+    std::vector<Selectable*> heard;  ///< the event system's clicks, in order
 };
 
 constexpr Vec2 kOnA{540, 960}, kOnCaption{560, 970}, kOnB{540, 1260}, kEmpty{100, 100};
@@ -59,6 +64,7 @@ TEST_F(ButtonTest, ClickNeedsPressAndReleaseOnTheSameInteractableButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clicksA = clicksB = 0;
+        heard.clear();
         buttonA->SetInteractable(c.buttonInteractable);
         group->SetInteractable(c.groupInteractable);
         if (c.sameFrame) {
@@ -72,7 +78,25 @@ TEST_F(ButtonTest, ClickNeedsPressAndReleaseOnTheSameInteractableButton) {
         }
         EXPECT_EQ(clicksA, c.clicksA);
         EXPECT_EQ(clicksB, c.clicksB);
+        EXPECT_EQ(heard, std::vector<Selectable*>(static_cast<size_t>(c.clicksA), buttonA)) << "the event system hears each click";
     }
+}
+
+TEST_F(ButtonTest, TheEventSystemHearsAClickAfterTheButtonsOwnHandlersEvenOneThatDestroysIt) {
+    std::vector<std::string> order;
+    buttonA->OnClick.Subscribe([&] { order.push_back("button"); });
+    events->OnClick.Subscribe([&](Selectable& control) { order.push_back("event system: " + control.GetObject().Name()); });
+    Tap(kOnA.x, kOnA.y);
+    EXPECT_EQ(order, (std::vector<std::string>{"button", "event system: A"}));
+    // A click that destroys its own button at once: the event system's subscribers still read it.
+    order.clear();
+    buttonB->OnClick.Subscribe([&] { app.DestroyNow(buttonB->GetObject()); });
+    Tap(kOnB.x, kOnB.y);
+    EXPECT_EQ(order, (std::vector<std::string>{"event system: B"}));
+    EXPECT_EQ(clicksB, 1);
+    buttonA->GetObject().SetActive(false);  // a tap on nothing clickable is no click
+    Tap(kOnA.x, kOnA.y);
+    EXPECT_EQ(order.size(), 1u);
 }
 
 TEST_F(ButtonTest, LeavingAndComingBackBeforeReleaseStillClicks) {
