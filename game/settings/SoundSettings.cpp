@@ -7,6 +7,11 @@
 namespace Orvekin::Settings {
 
 void SoundSettings::GetSoundClip(Enums::SoundType type, std::shared_ptr<const Engine::AudioClip>& clip, float& volume) const {
+    GetSoundClip(type, clip, volume, Engine::Random::Source());
+}
+
+void SoundSettings::GetSoundClip(Enums::SoundType type, std::shared_ptr<const Engine::AudioClip>& clip, float& volume,
+                                 Engine::RandomSource& random) const {
     for (size_t entry = 0; entry < sounds.size(); ++entry) {
         const Sound& sound = sounds[entry];
         if (sound.Type() != type) continue;
@@ -20,7 +25,7 @@ void SoundSettings::GetSoundClip(Enums::SoundType type, std::shared_ptr<const En
                                     Engine::Format("{0}: sounds[{1}] (type {2}) has no clip in clips[{3}]: set its \"clip\" to a "
                                                    "sound file such as \"sounds/Temp.wav\"",
                                                    Path(), entry, Engine::EnumName(type), i));
-        const ClipParameters& chosen = sound.Clips()[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(sound.Clips().size())))];
+        const ClipParameters& chosen = sound.Clips()[static_cast<size_t>(random.Range(0, static_cast<int>(sound.Clips().size())))];
         clip = chosen.Clip();
         volume = chosen.Volume();
         return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/Random.h"
 #include "game/settings/Sound.h"
 
 namespace Orvekin::Settings {
@@ -17,6 +18,8 @@ public:
     /// Picks one variant of the first entry of `type` at random; an argument error when no
     /// entry has the type, the entry has no variant or one of its variants has no clip.
     void GetSoundClip(Enums::SoundType type, std::shared_ptr<const Engine::AudioClip>& clip, float& volume) const;
+    /// The same, drawing the variant from `random` instead of the App's source.
+    void GetSoundClip(Enums::SoundType type, std::shared_ptr<const Engine::AudioClip>& clip, float& volume, Engine::RandomSource& random) const;
 
     static void Describe(Engine::TypeBuilder<SoundSettings>& t) { t.Field("sounds", &SoundSettings::sounds); }
 

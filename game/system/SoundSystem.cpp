@@ -26,7 +26,7 @@ void SoundSystem::PlaySound(Enums::SoundType sound) {
                                                                   "' has no soundSettings: set it to \"Settings/SoundSettings\"");
     std::shared_ptr<const Engine::AudioClip> clip;
     float volume = 0;
-    soundSettings->GetSoundClip(sound, clip, volume);
+    soundSettings->GetSoundClip(sound, clip, volume, variants);
     source->Play(*clip, volume);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 #include "game/enums/SoundType.h"
 #include "game/settings/SoundSettings.h"
 #include "game/utilities/Singleton.h"
@@ -23,7 +24,9 @@ public:
     /// Whether sounds play; turning it off cuts what is playing.
     bool SoundEnabled() const { return soundEnabled; }
     void SetSoundEnabled(bool enabled);
-    /// Plays one variant of `sound`, over anything already playing; nothing while muted.
+    /// Plays one variant of `sound`, over anything already playing; nothing while muted. The
+    /// variant is drawn from the system's own random source, never the game's: whether and how
+    /// often sounds play must not change what the seeded game does (replays, scripted runs).
     void PlaySound(Enums::SoundType sound);
 
     /// Plays `sound` for a game moment through the scene's sound system, when there is one (tests
@@ -53,6 +56,7 @@ private:
     /// Real seconds within which a second feedback play of one type is dropped.
     float repeatGap = 0.05f;
     bool soundEnabled = false;
+    Engine::RandomSource variants{0x736f756e64};  // the same variants in every run
     std::map<Enums::SoundType, LastPlay> lastFeedback;
 };
 

@@ -60,9 +60,9 @@ TEST(RoundTest, WinRunsSubscribersThenSaveThenAnalyticsThenStoresTheNextLevelWit
     GameState::Instance()->Win();
     // The scene's own subscribers came first: the screens switcher (the game screen fades out,
     // the completed screen in), the pop-up maker with the win's banner and the tutorial (level
-    // number 0 of a fresh install).
+    // number 0 of a fresh install); the win's sound after them, before the save.
     EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "screen", "screen", "popup", "save:Progression_Tutorial", "subscriber",
-                                                                "save:Analytics_LevelsAttempts", "analytics:level_complete",
+                                                                "sound", "save:Analytics_LevelsAttempts", "analytics:level_complete",
                                                                 "save:Progression_Level"}));
     EXPECT_EQ(StoredLevel(), 1);
     game.Step(3);

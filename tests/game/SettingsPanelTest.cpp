@@ -142,6 +142,30 @@ TEST(SettingsPanelTest, TurningSoundOffCutsTheClipThatIsPlaying) {
     EXPECT_EQ(game.Events("sound").size(), 1u) << "nothing plays while the sound is off";
 }
 
+TEST(SettingsPanelTest, ATapThatTurnsSoundOffIsSilentAndOneThatTurnsItOnClicks) {
+    // The tap's click plays after the switch applied, so the switch decides whether it is heard.
+    GameHarness game({});
+    game.Step();
+    Panel().Show();
+    game.Step(30);
+    NullAudioBackend* recorder = game.App().GetService<Audio>().Recorder();
+    ASSERT_NE(recorder, nullptr);
+    const size_t before = game.Events("sound").size();
+    Tap(game, std::string(kWindow) + "/Sound");
+    game.Step();
+    ASSERT_FALSE(Panel().SoundOn());
+    EXPECT_EQ(game.Events("sound").size(), before) << "no click after the tap that muted";
+    EXPECT_EQ(recorder->PlayingCount(), 0u);
+    Tap(game, std::string(kWindow) + "/Sound");
+    game.Step();
+    ASSERT_TRUE(Panel().SoundOn());
+    const auto sounds = game.Events("sound");
+    ASSERT_EQ(sounds.size(), before + 1) << "the tap that unmuted is heard, once";
+    EXPECT_EQ(sounds.back()["clip"], "sounds/Click.wav");
+    EXPECT_EQ(sounds.back()["frame"], game.Events("switch").back()["frame"]) << "in the tap's own frame";
+    EXPECT_TRUE(game.HookErrors().empty());
+}
+
 TEST(SettingsPanelTest, OpeningGrowsWithAnOvershootAndTakesTouchesOnlyOnceGrown) {
     GameHarness game({});
     game.Step(60);
@@ -211,11 +235,13 @@ TEST(SettingsPanelTest, ThePrivacyAndRestoreButtonsDoNothing) {
     Panel().Show();
     game.Step(30);
     const size_t events = game.App().GetService<EventLog>().Events().size();
+    const size_t sounds = game.Events("sound").size();
     Tap(game, std::string(kWindow) + "/Privacy");
-    game.Step();
+    game.Step(Frames(0.1f));  // past the click's repeat gap
     Tap(game, std::string(kWindow) + "/RestorePurchases");
     game.Step();
-    EXPECT_EQ(game.App().GetService<EventLog>().Events().size(), events);
+    EXPECT_EQ(game.Events("sound").size(), sounds + 2) << "each tap clicks, as every tap on the interface does";
+    EXPECT_EQ(game.App().GetService<EventLog>().Events().size(), events + 2) << "and nothing else happens";
     EXPECT_TRUE(Panel().IsShown());
     EXPECT_TRUE(game.HookErrors().empty());
 }

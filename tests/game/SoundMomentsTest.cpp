@@ -176,12 +176,12 @@ TEST(SoundMomentsTest, MutedTheWholeRoundPlaysNothing) {
 }
 
 TEST(SoundMomentsTest, WithoutASoundSystemTheRoundPlaysOnSilently) {
-    const std::string scene = EditedSourceResource(  // the object stays, with a second source in place of the system
-        "scenes/Game.json", R"("Orvekin.System.SoundSystem", "soundSettings": "Settings/SoundSettings", "source": "SoundSystem")",
-        R"("Engine.AudioSource")");
-    GameHarness game(PairGame({{"scenes/Game.json", scene}}));
+    GameHarness game(PairGame({{"scenes/Game.json", SceneWithButton(true)}}));
     game.Step();
+    SetSound(true);
+    game.App().DestroyNow(SoundSystem::Instance()->GetObject());
     ASSERT_FALSE(SoundSystem::Exists());
+    TapButton(game);
     WinByOneDrop(game);
     EXPECT_TRUE(game.Events("sound").empty());
     EXPECT_TRUE(game.HookErrors().empty());

@@ -45,6 +45,24 @@ TEST(SoundTest, PlaysUseEveryVariantOfTheFirstEntryOnly) {
     EXPECT_EQ(seen, (std::set<std::string>{"sounds/Temp.wav", "sounds/B.wav", "sounds/C.wav"}));
 }
 
+TEST(SoundTest, TheSystemsPlaysUseEveryVariantAndLeaveTheGamesRandomDrawsAlone) {
+    // Whether sounds are on must not change what a seeded game does: a replay recorded muted
+    // plays back the same with sound, so the variant draws come from the system's own source.
+    auto nextGameDraw = [](int plays, std::set<std::string>* seen) {
+        GameHarness game(WithTable(kTable));
+        game.Step();
+        SoundSystem* sound = SoundSystem::Instance();
+        sound->SetSoundEnabled(true);
+        for (int i = 0; i < plays; ++i) sound->PlaySound(SoundType::Temp);
+        for (const auto& e : game.Events("sound")) seen->insert(e["clip"].get<std::string>());
+        return game.App().Rng().Next();
+    };
+    std::set<std::string> none, seen;
+    const uint32_t silent = nextGameDraw(0, &none);
+    EXPECT_EQ(nextGameDraw(60, &seen), silent);
+    EXPECT_EQ(seen, (std::set<std::string>{"sounds/Temp.wav", "sounds/B.wav", "sounds/C.wav"}));
+}
+
 TEST(SoundTest, MissingTypeAndEmptyEntryAreArgumentErrors) {
     GameHarness game(WithTable(R"({"type": "Orvekin.Settings.SoundSettings", "sounds": [{"type": "Temp", "clips": []}]})"));
     auto* table = Assets::Load<SoundSettings>("Settings/SoundSettings");
