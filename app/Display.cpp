@@ -51,7 +51,7 @@ void Display::Open(App& app, const Options& options) {
     }
 }
 
-uint64_t Display::RunWindow(App& app, const Options& options, std::function<void()> afterFrame) {
+uint64_t Display::RunWindow(App& app, const Options& options, std::function<void()> afterFrame, std::function<void(bool)> onPause) {
     LoopOptions loop;
     if (options.frames) {
         // A bounded run (screenshots, checks) steps like a headless one so it repeats, and does not
@@ -62,6 +62,7 @@ uint64_t Display::RunWindow(App& app, const Options& options, std::function<void
         loop.pauseWhenUnfocused = false;
     }
     loop.afterFrame = std::move(afterFrame);
+    loop.onPause = std::move(onPause);
     return GameLoop::Run(app, *window_, loop);
 }
 

@@ -31,7 +31,9 @@ public:
     /// True when frames run in a window.
     bool Windowed() const { return windowed_; }
     /// Runs windowed frames until the window closes or --frames are done; returns frames run.
-    uint64_t RunWindow(Engine::App& app, const Options& options, std::function<void()> afterFrame);
+    /// `onPause` hears each pause and resume the loop delivered.
+    uint64_t RunWindow(Engine::App& app, const Options& options, std::function<void()> afterFrame,
+                       std::function<void(bool)> onPause = {});
     /// Writes the last frame as a PNG.
     void Screenshot(Engine::App& app, const std::string& path) const;
     /// Adds draw_calls and triangles of the last frame to the stats.

@@ -62,6 +62,14 @@ FieldOverride ParseSet(const std::string& v) {
     return {v.substr(0, colon), v.substr(colon + 1, eq - colon - 1), v.substr(eq + 1)};
 }
 
+// A replay brings what decides its run; a flag that would change it is refused, not ignored.
+void CheckReplayFlags(const Options& o, const std::set<std::string>& given) {
+    if (!o.headless) Bad("--replay", "plays without a window: add --headless");
+    for (const char* flag : {"--seed", "--platform", "--screen", "--safe-area", "--scene", "--dt", "--script"})
+        if (given.count(flag)) Bad(flag, "can not be given with --replay: the replay brings the one it was recorded with");
+    if (!o.sets.empty()) Bad("--set", "can not be given with --replay: the replay applies the overrides it was recorded with");
+}
+
 }  // namespace
 
 Options Parse(const std::vector<std::string>& args) {
@@ -99,6 +107,8 @@ Options Parse(const std::vector<std::string>& args) {
         {"--stats", [&](auto&, auto& v) { o.stats = v; }},
         {"--screenshot", [&](auto&, auto& v) { o.screenshot = v; }},
         {"--set", [&](auto&, auto& v) { o.sets.push_back(ParseSet(v)); }},
+        {"--record", [&](auto&, auto& v) { o.record = v; }},
+        {"--replay", [&](auto&, auto& v) { o.replay = v; }},
     };
     std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -125,10 +135,12 @@ Options Parse(const std::vector<std::string>& args) {
             value = args[++i];
         }
         for (const std::string& needsText : {std::string("--resources"), std::string("--save-dir"), std::string("--script"),
-                                             std::string("--events"), std::string("--stats"), std::string("--screenshot")})
+                                             std::string("--events"), std::string("--stats"), std::string("--screenshot"),
+                                             std::string("--record"), std::string("--replay")})
             if (arg == needsText && value.empty()) Bad(arg, "needs a path");
         it->second(arg, value);
     }
+    if (!o.replay.empty()) CheckReplayFlags(o, given);
     if (o.safeArea && o.screenWidth > 0 &&
         (o.safeArea->x + o.safeArea->width > static_cast<float>(o.screenWidth) ||
          o.safeArea->y + o.safeArea->height > static_cast<float>(o.screenHeight)))
@@ -139,7 +151,8 @@ Options Parse(const std::vector<std::string>& args) {
 void CheckOutputFiles(const Options& options) {
     namespace fs = std::filesystem;
     const std::pair<const char*, const std::string*> outputs[] = {
-        {"--events", &options.events}, {"--stats", &options.stats}, {"--screenshot", &options.screenshot}};
+        {"--events", &options.events}, {"--stats", &options.stats}, {"--screenshot", &options.screenshot},
+        {"--record", &options.record}};
     for (const auto& [flag, path] : outputs) {
         if (path->empty()) continue;
         std::error_code ec;
@@ -150,6 +163,12 @@ void CheckOutputFiles(const Options& options) {
             Bad(flag, "can not write '" + *path + "': the folder '" + folder.string() + "' does not exist (create it first)");
         if (access(folder.c_str(), W_OK) != 0)
             Bad(flag, "can not write '" + *path + "': the folder '" + folder.string() + "' does not take new files");
+        // Writing it would wipe the replay before it is read.
+        if (!options.replay.empty()) {
+            std::error_code e1, e2;
+            const fs::path out = fs::weakly_canonical(*path, e1), in = fs::weakly_canonical(options.replay, e2);
+            if (!e1 && !e2 && out == in) Bad(flag, "names the --replay file itself: give another file");
+        }
     }
 }
 
@@ -176,6 +195,10 @@ const char* UsageText() {
   --set PATH:FIELD=V  override a settings-asset field, e.g. Settings/GeneralSettings:debugMode=true
                       (may repeat; every other flag is given at most once)
   --quiet             no warning and error lines on standard error (a failure still prints one)
+  --record FILE       write a replay of this run: seed, screen, platform, stored progress, every
+                      frame's real delta, every pointer event, pauses and resumes (JSON lines)
+  --replay FILE       play a replay headless from a fresh save folder seeded with its stored
+                      progress (needs --headless; --save-dir, if given, must be empty)
 
 Warnings and errors of the run are printed on standard error, one line each.
 Exit codes: 0 done, 2 bad arguments, 3 resource or data error.

@@ -39,6 +39,8 @@ struct Options {
     int screenWidth = 0, screenHeight = 0;  ///< 0: window size, or 1080×1920 headless
     std::optional<PixelRect> safeArea;
     std::string script, events, stats, screenshot;
+    std::string record;  ///< --record: the replay file this run writes
+    std::string replay;  ///< --replay: the replay file this (headless) run plays
     int observe = 0;
     std::vector<FieldOverride> sets;
     bool quiet = false;  ///< no warning and error lines on standard error (the failure line stays)
@@ -48,7 +50,7 @@ struct Options {
 /// Parses argv (without the program name); throws UsageError naming the bad flag.
 Options Parse(const std::vector<std::string>& args);
 
-/// Checks that every output file (--events, --stats, --screenshot) can be written: its folder
+/// Checks that every output file (--events, --stats, --screenshot, --record) can be written: its folder
 /// exists and takes files. Throws UsageError naming the flag, so a run fails at its start rather
 /// than after all its frames.
 void CheckOutputFiles(const Options& options);

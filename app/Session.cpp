@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +18,14 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/ResourceFolder.h"
 #include "engine/assets/SceneFiles.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/events/EventLog.h"
 #include "engine/input/Pointer.h"
 #include "engine/input/ScriptedPointer.h"
+#include "engine/render/Screen.h"
 #include "engine/services/AnalyticsSink.h"
 #include "engine/services/Device.h"
 #include "engine/services/PreferenceStore.h"
@@ -66,7 +69,44 @@ double PeakRssMb() {
 
 Session::Session(Options options) : options_(std::move(options)), app_(std::make_unique<App>()) {}
 
-Session::~Session() = default;
+Session::~Session() {
+    app_.reset();  // nothing writes into a replay's save folder any more
+    if (!replaySaveDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(replaySaveDir_, ec);
+    }
+}
+
+void Session::LoadReplay() {
+    if (options_.replay.empty()) return;
+    replay_ = Replay::Load(options_.replay);
+    // The run starts from what the recorded one started from.
+    const ReplayHeader& h = replay_->header;
+    options_.seed = h.seed;
+    options_.platform = h.platform;
+    options_.scene = h.scene;
+    options_.screenWidth = h.screenWidth;
+    options_.screenHeight = h.screenHeight;
+    options_.safeArea = h.safeArea;
+    options_.sets = h.sets;
+    PrepareReplaySaveDir();
+}
+
+void Session::PrepareReplaySaveDir() {
+    std::error_code ec;
+    if (!options_.saveDir.empty()) {
+        // Anything already there (progress, attempts, a device id) would make another run.
+        if (fs::exists(options_.saveDir, ec) && !(fs::is_directory(options_.saveDir, ec) && fs::is_empty(options_.saveDir, ec)))
+            throw UsageError("--save-dir '" + options_.saveDir +
+                             "' is not an empty folder: a replay starts from a fresh save folder (give a new or empty one)");
+        return;
+    }
+    std::string pattern = (fs::temp_directory_path(ec) / "orvekin-replay-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data()))
+        throw Error(ErrorKind::Argument, "A replay needs a fresh save folder and none could be made in the temporary folder: give --save-dir");
+    replaySaveDir_ = pattern;
+    options_.saveDir = pattern;
+}
 
 void Session::Configure() {
     App& app = *app_;
@@ -88,7 +128,12 @@ void Session::Configure() {
     events.ObserveEvery(options_.observe);
 
     fs::path saveDir = options_.saveDir.empty() ? DefaultSaveDir() : fs::path(options_.saveDir);
-    app.GetService<PreferenceStore>().Configure(saveDir);
+    PreferenceStore& store = app.GetService<PreferenceStore>();
+    store.Configure(saveDir);
+    // Before the game reads the store and before its saves become events: the fresh folder of a
+    // replay gets what the recorded run found in its own.
+    if (replay_ && !replay_->header.prefs.empty()) store.SetMissing(replay_->header.prefs);
+    startPrefs_ = store.Values();
     Device& device = app.GetService<Device>();
     if (options_.platform.empty()) {
         device.Configure(saveDir);
@@ -99,6 +144,25 @@ void Session::Configure() {
     InstallModules(app);
     ReadBuildConfigs();
     ApplyOverrides();
+    if (replay_ && !replay_->complete)
+        Log::Warning(Format("Replay '{0}' has no end line: the recorded run stopped before it ended, and its {1} frames play",
+                            replay_->file, replay_->deltas.size()));
+}
+
+void Session::StartRecording() {
+    if (options_.record.empty()) return;
+    ReplayHeader h;
+    h.seed = options_.seed;
+    h.platform = app_->GetService<Device>().Platform();
+    h.scene = options_.scene.empty() ? app_->GetSceneSource()->NameAt(0) : options_.scene;
+    const Screen& screen = app_->GetService<Screen>();
+    h.screenWidth = screen.Width();
+    h.screenHeight = screen.Height();
+    const Engine::PixelRect area = screen.SafeArea();
+    h.safeArea = {area.x, area.y, area.width, area.height};
+    h.prefs = startPrefs_;
+    h.sets = options_.sets;
+    recorder_ = std::make_unique<ReplayRecorder>(*app_, options_.record, h);
 }
 
 void Session::SetSceneSource() {
@@ -109,6 +173,9 @@ void Session::SetSceneSource() {
             if (i > 0) names += ", ";
             names += scenes->NameAt(i);
         }
+        if (replay_)
+            throw Error(ErrorKind::Data, Format("{0}:1: field 'scene' is \"{1}\", a scene scenes/build.json does not list ({2})",
+                                                replay_->file, options_.scene, names));
         throw UsageError("--scene expects a scene of scenes/build.json (" + names + "), got '" + options_.scene + "'");
     }
     app_->SetSceneSource(std::move(scenes));
@@ -128,16 +195,50 @@ void Session::ApplyOverrides() {
 }
 
 void Session::StartScript() {
+    if (replay_) {
+        // Screen points only: they play where the recorded pointer was, whatever the camera does.
+        app_->GetService<ScriptedPointer>().Play(std::move(replay_->pointer));
+        return;
+    }
     if (options_.script.empty()) return;
     PointerScript script = PointerScript::Load(options_.script);
     app_->GetService<ScriptedPointer>().Play(std::move(script), Display::WorldToScreen());
 }
 
-bool Session::StepHeadless() {
+bool Session::StepHeadless(double dt) {
     auto start = std::chrono::steady_clock::now();
-    app_->Step(static_cast<float>(options_.dt), static_cast<float>(options_.dt));
+    app_->Step(static_cast<float>(dt), static_cast<float>(dt));
     frameTimes_.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     return dataError_.empty();
+}
+
+void Session::RunReplay() {
+    const Replay& r = *replay_;
+    const uint64_t recorded = r.deltas.size();
+    const uint64_t frames = options_.frames ? std::min<uint64_t>(recorded, static_cast<uint64_t>(*options_.frames)) : recorded;
+    size_t pause = 0, screen = 0;
+    // A window's frames run on the real time they measured (raw and real delta alike), with
+    // pauses and resizes between them.
+    for (uint64_t f = 1; f <= frames; ++f) {
+        for (; pause < r.pauses.size() && r.pauses[pause].beforeFrame == f; ++pause) DeliverPause(r.pauses[pause].paused);
+        for (; screen < r.screens.size() && r.screens[screen].frame == f; ++screen) {
+            const ReplayScreen& s = r.screens[screen];
+            Screen& target = app_->GetService<Screen>();
+            target.SetSize(s.width, s.height);
+            target.SetSafeArea({s.safeArea.x, s.safeArea.y, s.safeArea.width, s.safeArea.height});
+        }
+        if (!StepHeadless(r.deltas[f - 1])) throw Error(ErrorKind::Data, dataError_);
+    }
+    // The recorded run's last pause (its exit) comes after its last frame.
+    if (frames == recorded)
+        for (; pause < r.pauses.size(); ++pause) DeliverPause(r.pauses[pause].paused);
+}
+
+void Session::DeliverPause(bool paused) {
+    if (Audio* audio = app_->FindService<Audio>()) audio->SetPaused(paused);
+    app_->Pause(paused);
+    paused_ = paused;
+    if (recorder_) recorder_->Pause(paused);
 }
 
 void Session::WriteStats() const {
@@ -151,16 +252,29 @@ void Session::WriteStats() const {
 }
 
 void Session::Finish() {
-    // As a phone does when the game goes to the background (the window loop already did).
-    if (!display_.Windowed()) app_->Pause(true);
+    // As a phone does when the game goes to the background (the window loop already did, and
+    // a replay that ran to its end delivered the recorded run's own).
+    if (!display_.Windowed() && !paused_) DeliverPause(true);
     if (!options_.screenshot.empty()) display_.Screenshot(*app_, options_.screenshot);
     WriteStats();
 }
 
 int Session::Run() {
+    int code = RunToEnd();
+    if (recorder_) {
+        recorder_->End();
+        // The failure was logged as it happened; the run must not pass for a recorded one.
+        if (code == kExitOk && !recorder_->Failure().empty()) code = kExitUsage;
+    }
+    return code;
+}
+
+int Session::RunToEnd() {
     try {
+        LoadReplay();
         Configure();
         display_.Open(*app_, options_);
+        StartRecording();
         if (options_.scene.empty()) {
             app_->LoadSceneNow(0);
         } else {
@@ -170,16 +284,23 @@ int Session::Run() {
         StartScript();
         if (display_.Windowed()) {
             auto last = std::chrono::steady_clock::now();
-            display_.RunWindow(*app_, options_, [this, &last] {
-                auto now = std::chrono::steady_clock::now();
-                frameTimes_.Add(std::chrono::duration<double, std::milli>(now - last).count());
-                last = now;
-            });
+            display_.RunWindow(
+                *app_, options_,
+                [this, &last] {
+                    auto now = std::chrono::steady_clock::now();
+                    frameTimes_.Add(std::chrono::duration<double, std::milli>(now - last).count());
+                    last = now;
+                },
+                [this](bool paused) {
+                    if (recorder_) recorder_->Pause(paused);
+                });
             if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
+        } else if (replay_) {
+            RunReplay();
         } else {
             long long frames = options_.frames.value_or(600);
             for (long long i = 0; i < frames; ++i)
-                if (!StepHeadless()) throw Error(ErrorKind::Data, dataError_);
+                if (!StepHeadless(options_.dt)) throw Error(ErrorKind::Data, dataError_);
         }
         Finish();
         return kExitOk;

@@ -2,12 +2,16 @@
 // start scene, runs the frames (headless or in a window) and writes the requested outputs.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Display.h"
 #include "app/FrameTimeSummary.h"
+#include "app/Replay.h"
+#include "app/ReplayRecorder.h"
 #include "app/RunnerOptions.h"
 #include "app/StderrLog.h"
 #include "engine/core/App.h"
@@ -27,12 +31,18 @@ public:
     Engine::App& GetApp() { return *app_; }
 
 private:
+    int RunToEnd();
+    void LoadReplay();
+    void PrepareReplaySaveDir();
     void Configure();
+    void StartRecording();
+    void RunReplay();
+    void DeliverPause(bool paused);
     void ReadBuildConfigs();
     void SetSceneSource();
     void ApplyOverrides();
     void StartScript();
-    bool StepHeadless();
+    bool StepHeadless(double dt);
     void Finish();
     void WriteStats() const;
     void PrintFailure(const std::string& message) const;
@@ -40,7 +50,12 @@ private:
     Options options_;
     StderrLog stderrLog_;  // outlives the App, which may log while it shuts down
     Display display_;  // declared before the App: the App's renderer frees its GL objects while the context lives
+    std::optional<Replay> replay_;
+    std::filesystem::path replaySaveDir_;  // the fresh folder made for a replay without --save-dir, removed at the end
+    Engine::PreferenceValues startPrefs_;   // what the save folder held when the run started (a recording's header)
+    std::unique_ptr<ReplayRecorder> recorder_;  // hooked into the App: goes after it
     std::unique_ptr<Engine::App> app_;
+    bool paused_ = false;  // the last pause the session delivered (headless runs and replays)
     std::string dataError_;
     bool dataErrorShown_ = false;  // the error that stopped the run is already on standard error
     FrameTimeSummary frameTimes_;

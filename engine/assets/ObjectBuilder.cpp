@@ -2,7 +2,7 @@
 #include "engine/assets/ObjectBuilder.h"
 
 #include <string_view>
-#include <unordered_map>
+#include <map>
 
 #include "engine/assets/DataRanges.h"
 #include "engine/assets/JsonReader.h"
@@ -15,8 +15,9 @@ namespace Engine {
 
 namespace {
 
-std::unordered_map<std::string, ObjectKeyHandler>& KeyHandlers() {
-    static std::unordered_map<std::string, ObjectKeyHandler> handlers;
+// Sorted: handlers run in name order, never in an order the hash gives.
+std::map<std::string, ObjectKeyHandler>& KeyHandlers() {
+    static std::map<std::string, ObjectKeyHandler> handlers;
     return handlers;
 }
 

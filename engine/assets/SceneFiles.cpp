@@ -1,7 +1,7 @@
 // Scene files: {"startOrder": [...], "objects": [...], "<section>": {...}}.
 #include "engine/assets/SceneFiles.h"
 
-#include <unordered_map>
+#include <map>
 
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/LoadContext.h"
@@ -12,8 +12,9 @@
 namespace Engine {
 
 namespace {
-std::unordered_map<std::string, SceneSectionHandler>& Sections() {
-    static std::unordered_map<std::string, SceneSectionHandler> sections;
+// Sorted: handlers run in name order, never in an order the hash gives.
+std::map<std::string, SceneSectionHandler>& Sections() {
+    static std::map<std::string, SceneSectionHandler> sections;
     return sections;
 }
 }  // namespace

@@ -1,7 +1,22 @@
-// Pointer: applies the events queued since the last frame.
+// Pointer: applies the events queued since the last frame; the words of the event types.
 #include "engine/input/Pointer.h"
 
 namespace Engine {
+
+const char* PointerEventTypeName(PointerEventType type) {
+    switch (type) {
+        case PointerEventType::Down: return "down";
+        case PointerEventType::Up: return "up";
+        case PointerEventType::Move: break;
+    }
+    return "move";
+}
+
+std::optional<PointerEventType> PointerEventTypeFromName(std::string_view name) {
+    for (PointerEventType t : {PointerEventType::Down, PointerEventType::Move, PointerEventType::Up})
+        if (name == PointerEventTypeName(t)) return t;
+    return std::nullopt;
+}
 
 Pointer::Pointer(App& app) {
     app.AddPhaseHook(Phase::Input, [this] { ApplyQueued(); });
@@ -9,6 +24,7 @@ Pointer::Pointer(App& app) {
 
 void Pointer::ApplyQueued() {
     for (auto& feed : feeders_) feed();
+    for (auto& observe : observers_) observe(queue_);
     wentDown_ = false;
     wentUp_ = false;
     for (const PointerEvent& e : queue_) {

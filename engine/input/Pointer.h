@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/App.h"
@@ -13,6 +15,11 @@ namespace Engine {
 
 /// What happened to the primary pointer between two frames.
 enum class PointerEventType { Down, Move, Up };
+
+/// "down", "move" or "up": the word scripts and recordings use.
+const char* PointerEventTypeName(PointerEventType type);
+/// The type a word names, or nothing for another word.
+std::optional<PointerEventType> PointerEventTypeFromName(std::string_view name);
 
 /// One queued pointer event.
 struct PointerEvent {
@@ -47,12 +54,17 @@ public:
     /// (scripted input queues the events of the frame it is in).
     void AddFeeder(std::function<void()> feeder) { feeders_.push_back(std::move(feeder)); }
 
+    /// Adds an observer that hears, in every input phase, the events about to be applied in
+    /// that frame, in order, after the feeders ran (a recorder keeps them; empty frames too).
+    void AddObserver(std::function<void(const std::vector<PointerEvent>&)> observer) { observers_.push_back(std::move(observer)); }
+
     /// Applies the queued events: called by the input phase; tests may call it directly.
     void ApplyQueued();
 
 private:
     std::vector<PointerEvent> queue_;
     std::vector<std::function<void()>> feeders_;
+    std::vector<std::function<void(const std::vector<PointerEvent>&)>> observers_;
     Vec2 position_;
     bool wentDown_ = false;
     bool held_ = false;

@@ -37,12 +37,8 @@ uint64_t ReadFrame(const Json& j, const LineContext& at) {
 PointerEventType ReadType(const Json& j, const LineContext& at) {
     auto it = j.find("type");
     if (it == j.end()) at.Fail("type", "is missing (use \"down\", \"move\" or \"up\")");
-    if (it->is_string()) {
-        const std::string& s = it->get_ref<const std::string&>();
-        if (s == "down") return PointerEventType::Down;
-        if (s == "move") return PointerEventType::Move;
-        if (s == "up") return PointerEventType::Up;
-    }
+    if (it->is_string())
+        if (auto type = PointerEventTypeFromName(it->get_ref<const std::string&>())) return *type;
     at.Fail("type", Format("must be \"down\", \"move\" or \"up\", not {0}", JsonExcerpt(*it)));
 }
 

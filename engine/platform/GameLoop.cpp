@@ -107,6 +107,7 @@ void GameLoop::SetPaused(bool paused) {
     paused_ = paused;
     if (Audio* audio = app_.FindService<Audio>()) audio->SetPaused(paused);
     app_.Pause(paused);
+    if (options_.onPause) options_.onPause(paused);
 }
 
 void GameLoop::RunFrame(float rawDelta, float realDelta) {

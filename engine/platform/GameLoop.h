@@ -22,6 +22,7 @@ struct LoopOptions {
     float fixedDelta = 0;             ///< > 0: every frame advances by this, unpaced (scripted runs)
     bool pauseWhenUnfocused = true;   ///< a window in the background pauses like a phone app
     std::function<void()> afterFrame; ///< after each frame is shown (stats, events)
+    std::function<void(bool)> onPause; ///< after each pause or resume was delivered (a recording keeps them)
 };
 
 /// The windowed frame loop.

@@ -54,10 +54,7 @@ Json ValueToJson(const PreferenceValue& value) {
 }
 
 std::string Serialize(const PreferenceValues& values) {
-    Json entries = Json::object();
-    for (const auto& [key, value] : values)
-        entries[key] = Json{{"type", PreferenceTypeName(value)}, {"value", ValueToJson(value)}};
-    return Json{{"version", kFileVersion}, {"values", std::move(entries)}}.dump(2) + "\n";
+    return Json{{"version", kFileVersion}, {"values", PreferenceValuesToJson(values)}}.dump(2) + "\n";
 }
 
 /// A parse failure: the field path inside the file and what is wrong with it.
@@ -98,7 +95,10 @@ PreferenceValue ParseValue(const std::string& type, const Json& v, const std::st
     }
     if (type == "float") {
         if (!v.is_number()) throw bad("expected a number");
-        return static_cast<float>(v.get<double>());
+        // 1e39 would read as infinity, which no save could write back.
+        const auto f = static_cast<float>(v.get<double>());
+        if (!std::isfinite(f)) throw bad("expected a number a float holds (at most 3.4e38 either way)");
+        return f;
     }
     if (type == "string") {
         if (!v.is_string()) throw bad("expected a text");
@@ -119,6 +119,20 @@ PreferenceValue ParseValue(const std::string& type, const Json& v, const std::st
     throw BadField{field + ".type", "expected \"bool\", \"int\", \"float\", \"string\" or \"int_map\""};
 }
 
+PreferenceValues ParseEntries(const Json& entries, std::string_view prefix) {
+    PreferenceValues values;
+    for (const auto& [key, entry] : entries.items()) {
+        const std::string field = std::string(prefix) + "." + key;
+        if (!entry.is_object()) throw BadField{field, "expected {\"type\": …, \"value\": …}"};
+        for (const auto& [name, _] : entry.items())
+            if (name != "type" && name != "value") throw BadField{field + "." + name, "unknown field"};
+        if (!entry.contains("type") || !entry["type"].is_string()) throw BadField{field + ".type", "missing"};
+        if (!entry.contains("value")) throw BadField{field + ".value", "missing"};
+        values.emplace(key, ParseValue(entry["type"].get<std::string>(), entry["value"], field));
+    }
+    return values;
+}
+
 PreferenceValues ParseOrThrowBadField(std::string_view text) {
     Json root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) throw BadField{"(file)", "not valid JSON"};
@@ -130,17 +144,7 @@ PreferenceValues ParseOrThrowBadField(std::string_view text) {
     if (!root.contains("values") || !root["values"].is_object())
         throw BadField{"values", "expected an object of entries"};
 
-    PreferenceValues values;
-    for (const auto& [key, entry] : root["values"].items()) {
-        const std::string field = "values." + key;
-        if (!entry.is_object()) throw BadField{field, "expected {\"type\": …, \"value\": …}"};
-        for (const auto& [name, _] : entry.items())
-            if (name != "type" && name != "value") throw BadField{field + "." + name, "unknown field"};
-        if (!entry.contains("type") || !entry["type"].is_string()) throw BadField{field + ".type", "missing"};
-        if (!entry.contains("value")) throw BadField{field + ".value", "missing"};
-        values.emplace(key, ParseValue(entry["type"].get<std::string>(), entry["value"], field));
-    }
-    return values;
+    return ParseEntries(root["values"], "values");
 }
 
 /// What reading one preferences file gave.
@@ -185,6 +189,29 @@ std::filesystem::path FirstFreeCorruptPath(const std::filesystem::path& file) {
 }  // namespace
 
 const char* PreferenceTypeName(const PreferenceValue& value) { return kTypeNames[value.index()]; }
+
+nlohmann::json PreferenceValuesToJson(const PreferenceValues& values) {
+    Json entries = Json::object();
+    for (const auto& [key, value] : values)
+        entries[key] = Json{{"type", PreferenceTypeName(value)}, {"value", ValueToJson(value)}};
+    return entries;
+}
+
+PreferenceValues PreferenceValuesFromJson(const nlohmann::json& values, std::string_view fieldPrefix) {
+    try {
+        if (!values.is_object()) throw BadField{std::string(fieldPrefix), "expected an object of entries"};
+        return ParseEntries(values, fieldPrefix);
+    } catch (const BadField& bad) {
+        // A key may be long: quote its start only, cut at a character boundary.
+        std::string_view field = bad.field;
+        if (field.size() > 160) {
+            size_t cut = 160;
+            while (cut > 0 && (static_cast<unsigned char>(field[cut]) & 0xC0) == 0x80) --cut;
+            field = field.substr(0, cut);
+        }
+        throw Error(ErrorKind::Data, Format("field '{0}{1}' {2}", field, field.size() < bad.field.size() ? "…" : "", bad.problem));
+    }
+}
 
 void PreferenceStore::Configure(const std::filesystem::path& saveDir, PreferenceStoreOptions options) {
     EnsureFolder(saveDir);

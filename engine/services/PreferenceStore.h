@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/App.h"
 #include "engine/core/Signal.h"
 #include "engine/services/DurableFile.h"
@@ -29,6 +31,12 @@ using PreferenceValues = std::map<std::string, PreferenceValue, std::less<>>;
 
 /// The file's name of a value's type: "bool", "int", "float", "string" or "int_map".
 const char* PreferenceTypeName(const PreferenceValue& value);
+
+/// The "values" object of prefs.json: {"<key>": {"type": …, "value": …}} in key order.
+nlohmann::json PreferenceValuesToJson(const PreferenceValues& values);
+/// Reads an object laid out as prefs.json's "values"; a bad entry throws Error(Data)
+/// "field '<fieldPrefix>.<key>.value' expected …" naming it.
+PreferenceValues PreferenceValuesFromJson(const nlohmann::json& values, std::string_view fieldPrefix);
 
 /// How the store writes its file.
 struct PreferenceStoreOptions {
@@ -70,6 +78,8 @@ public:
     bool HasKey(std::string_view key) const;
     /// Number of stored keys.
     size_t Count() const { return values_.size(); }
+    /// Every stored value, in key order.
+    const PreferenceValues& Values() const { return values_; }
     /// Stores each of `defaults` whose key holds nothing yet, all in one save (nothing is written
     /// when none is missing); OnSave is raised for each key written. Returns those keys.
     std::vector<std::string> SetMissing(const PreferenceValues& defaults);

@@ -23,7 +23,7 @@ TEST(ToolListTest, ReadmeNamesEveryTool) {
     const size_t start = readme.find("\n## Tools\n");
     ASSERT_NE(start, std::string::npos) << "README.md has no \"## Tools\" section";
     const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
-    static const std::regex kExecutable(R"(add_executable\(\s*([A-Za-z0-9_]+))");
+    static const std::regex kExecutable(R"(add_executable\(\s*([A-Za-z0-9_-]+))");
     int tools = 0;
     for (std::sregex_iterator it(cmake.begin(), cmake.end(), kExecutable), end; it != end; ++it, ++tools) {
         std::string name = (*it)[1];
