@@ -32,10 +32,11 @@ const std::string kPrevious = std::string(kDebugStrip) + "/PreviousLevel";
 const std::string kNext = std::string(kDebugStrip) + "/NextLevel";
 const std::string kReset = std::string(kDebugStrip) + "/ResetProgress";
 
-/// A catalogue of `count` Crowd levels, debug mode on.
+/// A catalogue of `count` Crowd levels whose last one repeats, debug mode on.
 GameHarness::Options DebugGame(int count, std::filesystem::path saveDir = {}) {
     GameHarness::Options o;
     o.debugMode = true;
+    o.startCycleWithLevel = count;
     o.saveDir = std::move(saveDir);
     o.levels = nlohmann::json::array();
     for (int i = 0; i < count; ++i) o.levels.push_back({{"prefab", "levels/fixtures/Crowd"}, {"charges", 3}});

@@ -70,6 +70,8 @@ GameHarness::GameHarness(Options options) {
     if (options.safeArea) app.GetService<Engine::Screen>().SetSafeArea(*options.safeArea);
     if (options.debugMode) app.GetService<Engine::AssetCache>().SetField("Settings/GeneralSettings", "debugMode", "true");
     if (!options.levels.is_null()) app.GetService<Engine::AssetCache>().SetField("Settings/LevelsSettings", "levels", options.levels.dump());
+    if (options.startCycleWithLevel != 0)
+        app.GetService<Engine::AssetCache>().SetField("Settings/LevelsSettings", "startCycleWithLevel", std::to_string(options.startCycleWithLevel));
     app.SetSceneSource(std::make_unique<Engine::SceneFiles>(app));
     app.LoadSceneNow(options.scene);
 }

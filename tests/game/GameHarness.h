@@ -33,6 +33,8 @@ public:
         /// The level catalogue, as Settings/LevelsSettings' `levels` (null: the shipped one),
         /// e.g. [{"prefab": "levels/fixtures/Crowd", "charges": 3}].
         nlohmann::json levels;
+        /// The catalogue's `startCycleWithLevel` (0: the shipped one), for tests of the cycling.
+        int startCycleWithLevel = 0;
         unsigned long long seed = 1;  ///< the random source's seed, as `--seed`
         float dt = 1.0f / 60.0f;      ///< each step's raw and real delta, as `--dt`
     };

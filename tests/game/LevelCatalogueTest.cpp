@@ -17,7 +17,7 @@ std::string Catalogue(int count, int startCycle, const char* descriptions = null
     std::string levels;
     for (int i = 0; i < count; ++i) {
         if (i) levels += ",";
-        levels += R"({"prefab": "levels/Courtyard", "charges": )" + std::to_string(i + 1) + "," +
+        levels += R"({"prefab": "levels/fixtures/Courtyard", "charges": )" + std::to_string(i + 1) + "," +
                   R"("description": ")" + std::string(descriptions && i == 2 ? descriptions : "") + "\"}";
     }
     return R"({"type": "Orvekin.Settings.LevelsSettings", "startCycleWithLevel": )" + std::to_string(startCycle) +

@@ -18,10 +18,19 @@ using TestSupport::GameHarness;
 
 namespace {
 
-GameHarness::Options AtLevel(const TestSupport::TempResources& save) { return {.saveDir = save.Root()}; }
+// Three fixture levels with fogs of their own, the cycle starting with the second, so these
+// tests do not follow the shipped catalogue's content.
+const char* kCatalogue = R"({"type": "Orvekin.Settings.LevelsSettings", "startCycleWithLevel": 2, "levels": [
+    {"prefab": "levels/fixtures/Courtyard", "charges": 3, "fogColor": "#bfe3f5", "fogStart": 30, "fogEnd": 70},
+    {"prefab": "levels/fixtures/Market", "charges": 3, "fogColor": "#f5dcc0", "fogStart": 28, "fogEnd": 66},
+    {"prefab": "levels/fixtures/Plaza", "charges": 2, "fogColor": "#d8c8f0", "fogStart": 26, "fogEnd": 62}]})";
+
+GameHarness::Options AtLevel(const TestSupport::TempResources& save) {
+    return {.saveDir = save.Root(), .replacedFiles = {{"Settings/LevelsSettings.json", kCatalogue}}};
+}
 
 void StoreLevel(const TestSupport::TempResources& save, int level, bool tutorialDone = false) {
-    GameHarness seed({.saveDir = save.Root()});
+    GameHarness seed(AtLevel(save));
     PlayerProgress::SaveValue(SaveKey::Level, int32_t{level});
     if (tutorialDone) PlayerProgress::SaveValue(SaveKey::TutorialComplete, true);
 }
@@ -42,7 +51,7 @@ TEST_P(LevelChoiceTest, InstantiatesTheCatalogueEntryOfTheStoredNumber) {
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0]["number"], GetParam().stored);
     EXPECT_EQ(loads[0]["index"], GetParam().index);
-    EXPECT_EQ(loads[0]["template"], std::string("levels/") + GetParam().level);
+    EXPECT_EQ(loads[0]["template"], std::string("levels/fixtures/") + GetParam().level);
     EXPECT_NE(game.App().ActiveScene().Find(GetParam().level), nullptr);
     EXPECT_TRUE(Orvekin::Gameplay::Level::Exists());
 }
@@ -148,7 +157,7 @@ GameHarness::Options WithBrokenSecondLevel(const TestSupport::TempResources& sav
     return {.saveDir = save.Root(),
             .replacedFiles = {{"levels/TestBroken.json", kBrokenLevel},
                               {"Settings/LevelsSettings.json", R"({"type": "Orvekin.Settings.LevelsSettings", "levels": [
-                                   {"prefab": "levels/Courtyard", "charges": 3}, {"prefab": "levels/TestBroken", "charges": 3}]})"}}};
+                                   {"prefab": "levels/fixtures/Courtyard", "charges": 3}, {"prefab": "levels/TestBroken", "charges": 3}]})"}}};
 }
 
 TEST(LevelLoaderTest, ChangeToALevelThatCannotBeBuiltKeepsTheSceneAndTheStoredNumber) {

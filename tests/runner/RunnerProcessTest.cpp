@@ -103,15 +103,24 @@ TEST(RunnerProcessTest, AnOutputFileThatCanNotBeWrittenFailsBeforeTheFirstFrame)
     }
 }
 
+// A catalogue of one fixture level whose Level component holds a value of the wrong type, so the
+// first scene's build fails whatever the shipped catalogue holds.
+void WriteBrokenFirstLevel(TestSupport::TempResources& res) {
+    res.Write("Settings/LevelsSettings.json", R"({"type": "Orvekin.Settings.LevelsSettings", "startCycleWithLevel": 1,
+        "levels": [{"prefab": "levels/fixtures/Courtyard", "charges": 3}]})");
+    res.Write("levels/fixtures/Courtyard.json",
+              R"({"name": "Courtyard", "components": [{"type": "Orvekin.Gameplay.Level", "timeBurst": "yes"}]})");
+}
+
 TEST(RunnerProcessTest, BrokenDataFileExitsThreeNamingTheFile) {
     TestSupport::TempResources res;
     fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
-    res.Write("levels/Courtyard.json", R"({"name": "Courtyard", "components": [{"type": "Orvekin.Gameplay.Level", "timeBurst": "yes"}]})");
+    WriteBrokenFirstLevel(res);
     RunResult r = RunOrvekin("--headless --frames 5 --resources " + Quote(res.Root().string()) + " --save-dir " +
                           Quote((res.Root() / "save").string()),
                       res.Root());
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_NE(r.stderrText.find("levels/Courtyard.json"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("levels/fixtures/Courtyard.json"), std::string::npos) << r.stderrText;
     EXPECT_NE(r.stderrText.find("timeBurst"), std::string::npos) << r.stderrText;
 }
 
@@ -206,7 +215,7 @@ TEST(RunnerProcessTest, BadBuildConfigInTheWorkingFolderExitsThreeNamingIt) {
 TEST(RunnerProcessTest, ADataErrorIsOneLineOnStandardErrorQuietOrNot) {
     TestSupport::TempResources res;
     fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
-    res.Write("levels/Courtyard.json", R"({"name": "Courtyard", "components": [{"type": "Orvekin.Gameplay.Level", "timeBurst": "yes"}]})");
+    WriteBrokenFirstLevel(res);
     for (bool quiet : {false, true}) {
         RunResult r = RunOrvekin(std::string("--headless --frames 5 ") + (quiet ? "--quiet " : "") + "--resources " +
                                      Quote(res.Root().string()) + " --save-dir " + Quote((res.Root() / "save").string()),
@@ -215,7 +224,7 @@ TEST(RunnerProcessTest, ADataErrorIsOneLineOnStandardErrorQuietOrNot) {
         std::vector<std::string> lines = Lines(r.stderrText);
         ASSERT_EQ(lines.size(), 1u) << r.stderrText;
         EXPECT_EQ(lines[0].rfind(quiet ? "orvekin: OnCreate" : "orvekin: error: OnCreate", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find("levels/Courtyard.json"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("levels/fixtures/Courtyard.json"), std::string::npos) << lines[0];
     }
 }
 
