@@ -16,6 +16,7 @@ void Tutorial::OnCreate() {
     if (!canvasGroup)
         throw Engine::Error(Engine::ErrorKind::MissingObject,
                             "Tutorial on '" + GetObject().Path() + "' needs a CanvasGroup on its object: its opacity is the overlay's visibility");
+    visible = canvasGroup->Alpha() > 0.0f;
 }
 
 void Tutorial::OnStart() {
@@ -29,21 +30,29 @@ void Tutorial::OnStart() {
     aim->OnStartAim.Subscribe(this, &Tutorial::HideOnAim);
     aim->OnChargesChange.Subscribe(this, &Tutorial::CheckCharges);
     state->OnRoundComplete.Subscribe(this, &Tutorial::CompleteTutorial);
+    state->OnRoundComplete.Subscribe(this, &Tutorial::HideForGood);
+    state->OnRoundFail.Subscribe(this, &Tutorial::HideForGood);
 }
 
 void Tutorial::ToggleVisibility(bool isVisible) {
     Engine::Tweens::Running().Kill(*canvasGroup);
     Engine::TweenFade(*canvasGroup, isVisible ? 1.0f : 0.0f, kFadeDuration);
+    visible = isVisible;
     Engine::EmitEvent("tutorial", {{"visible", isVisible}});
 }
 
 void Tutorial::CheckCharges(int charges) {
-    if (chargesCount < charges) ToggleVisibility(true);
+    if (chargesCount < charges && !roundOver) ToggleVisibility(true);
     chargesCount = charges;
 }
 
 void Tutorial::CompleteTutorial() { System::PlayerProgress::SaveValue(Enums::SaveKey::TutorialComplete, true); }
 
 void Tutorial::HideOnAim() { ToggleVisibility(false); }
+
+void Tutorial::HideForGood() {
+    roundOver = true;
+    if (visible) ToggleVisibility(false);
+}
 
 }  // namespace Orvekin::Gameplay

@@ -1,7 +1,8 @@
 // Tutorial: the first level's hint overlay, on the root of its template (placed on the main canvas
 // by the level loader on level number 0 until the tutorial is completed). It fades out when the
 // player starts to aim, fades back in whenever the charge count goes up (a missed flask's charge
-// coming back), and stores the tutorial as completed when the round is won.
+// coming back), and stores the tutorial as completed when the round is won. At the round's end it
+// fades out for good, so no hint to aim stays under the completed or failed screen.
 #pragma once
 
 #include "engine/assets/TypeRegistry.h"
@@ -21,7 +22,7 @@ public:
 
     /// Finds the overlay's canvas group.
     void OnCreate() override;
-    /// Takes the current charge count and follows aiming, the charges and the win.
+    /// Takes the current charge count and follows aiming, the charges and the round's end.
     void OnStart() override;
 
     static void Describe(Engine::TypeBuilder<Tutorial>&) {}
@@ -35,9 +36,13 @@ private:
     void CompleteTutorial();
     /// The player started to aim.
     void HideOnAim();
+    /// The round was won or lost: fades out, and later charges (a win's bonus) show nothing.
+    void HideForGood();
 
     Engine::Ref<Engine::CanvasGroup> canvasGroup;
     int chargesCount = 0;  ///< the charge count last seen
+    bool visible = true;     ///< where the last fade goes (the authored opacity until the first)
+    bool roundOver = false;  ///< the round has ended: the overlay stays hidden
 };
 
 }  // namespace Orvekin::Gameplay

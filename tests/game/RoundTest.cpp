@@ -60,8 +60,9 @@ TEST(RoundTest, WinRunsSubscribersThenSaveThenAnalyticsThenStoresTheNextLevelWit
     GameState::Instance()->Win();
     // The scene's own subscribers came first: the screens switcher (the game screen fades out,
     // the completed screen in), the pop-up maker with the win's banner and the tutorial (level
-    // number 0 of a fresh install); the win's sound after them, before the save.
-    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "screen", "screen", "popup", "save:Progression_Tutorial", "subscriber",
+    // number 0 of a fresh install: stored as completed, and faded out); the win's sound after
+    // them, before the save.
+    EXPECT_EQ(EventTrail(game, from), (std::vector<std::string>{"round:Completed", "screen", "screen", "popup", "save:Progression_Tutorial", "tutorial", "subscriber",
                                                                 "sound", "save:Analytics_LevelsAttempts", "analytics:level_complete",
                                                                 "save:Progression_Level"}));
     EXPECT_EQ(StoredLevel(), 1);

@@ -1,6 +1,7 @@
 // The tutorial overlay: placed on a fresh install's level number 0 and never again after its win
 // (also when the catalogue cycles back to its first level), placed again after a loss; its fades
-// on aiming and on charges coming back; taps pass through it to the ground.
+// on aiming and on charges coming back; the round's end hides it for good; taps pass through it to
+// the ground.
 #include <gtest/gtest.h>
 
 #include "engine/physics/Physics.h"
@@ -139,6 +140,38 @@ TEST(TutorialTest, AMissFadesItBackInAndTheNextAimHidesItAgain) {
     EXPECT_EQ(toggles[1]["visible"], true);
     EXPECT_EQ(toggles[2]["visible"], false);
 }
+
+// A hint to aim under the completed or failed screen would tell the player to play on: the round's
+// end fades the overlay out, and a charge gained after it (a win's bonus) shows nothing.
+struct RoundEndCase {
+    const char* name;
+    int charges;
+    void (*end)();
+};
+
+class TutorialRoundEndTest : public ::testing::TestWithParam<RoundEndCase> {};
+
+TEST_P(TutorialRoundEndTest, HidesItForGood) {
+    GameHarness game(FixtureGame("Crowd", GetParam().charges));
+    game.Step();
+    Tutorial& tutorial = *FindTutorial(game);
+    ASSERT_EQ(tutorial.Opacity(), 1.0f);
+    GetParam().end();
+    game.Step(kFadeFrames + 1);
+    EXPECT_EQ(tutorial.Opacity(), 0.0f);
+    PlayerAim::Instance()->GetAdditionalCharge();
+    game.Step(kFadeFrames + 1);
+    EXPECT_EQ(tutorial.Opacity(), 0.0f) << "a charge after the round's end showed the hint";
+    auto toggles = game.Events("tutorial");
+    ASSERT_EQ(toggles.size(), 1u);
+    EXPECT_EQ(toggles[0]["visible"], false);
+    EXPECT_TRUE(game.HookErrors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TutorialRoundEndTest,
+                         ::testing::Values(RoundEndCase{"Win", 3, [] { TurnEveryHuman(); }},
+                                           RoundEndCase{"Loss", 0, [] { GameState::Instance()->CheckForLose(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TutorialTest, ATapOnTheHandReachesTheGround) {
     GameHarness game(FixtureGame("Crowd"));
