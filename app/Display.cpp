@@ -37,8 +37,8 @@ void Display::Open(App& app, const Options& options) {
         // Frames drawn into the window are gone once shown: keep them only to write the last one.
         if (!options.screenshot.empty()) app.GetService<Renderer>().KeepFrames(true);
     } else {
-        int width = options.screenWidth > 0 ? options.screenWidth : 1080;
-        int height = options.screenHeight > 0 ? options.screenHeight : 1920;
+        int width = options.screenWidth > 0 ? options.screenWidth : kHeadlessScreenWidth;
+        int height = options.screenHeight > 0 ? options.screenHeight : kHeadlessScreenHeight;
         screen.SetSize(width, height);
         if (!options.screenshot.empty()) {
             window_ = GlContext::CreateHidden(width, height);

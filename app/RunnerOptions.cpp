@@ -14,6 +14,8 @@ namespace Orvekin::Runner {
 
 namespace {
 
+constexpr int kMaxScreenSide = 16384;
+
 [[noreturn]] void Bad(const std::string& flag, const std::string& why) { throw UsageError(flag + " " + why); }
 
 long long WholeNumber(const std::string& flag, const std::string& v, long long min) {
@@ -93,6 +95,9 @@ Options Parse(const std::vector<std::string>& args) {
              auto n = Numbers(f, v, 'x', 2, "WIDTHxHEIGHT in pixels such as 1080x1920");
              if (n[0] < 1 || n[1] < 1 || n[0] != std::floor(n[0]) || n[1] != std::floor(n[1]))
                  Bad(f, "expects WIDTHxHEIGHT in whole pixels, got '" + v + "'");
+             // Past this GL can not make the frame buffer, and the pixel count overflows sizes.
+             if (n[0] > kMaxScreenSide || n[1] > kMaxScreenSide)
+                 Bad(f, "expects at most " + std::to_string(kMaxScreenSide) + " pixels a side, got '" + v + "'");
              o.screenWidth = static_cast<int>(n[0]);
              o.screenHeight = static_cast<int>(n[1]);
          }},
@@ -141,10 +146,14 @@ Options Parse(const std::vector<std::string>& args) {
         it->second(arg, value);
     }
     if (!o.replay.empty()) CheckReplayFlags(o, given);
-    if (o.safeArea && o.screenWidth > 0 &&
-        (o.safeArea->x + o.safeArea->width > static_cast<float>(o.screenWidth) ||
-         o.safeArea->y + o.safeArea->height > static_cast<float>(o.screenHeight)))
-        Bad("--safe-area", "must lie inside the --screen size");
+    // A window without --screen only knows its size once open; every other run knows it now.
+    const bool knownSize = o.screenWidth > 0 || o.headless;
+    const int width = o.screenWidth > 0 ? o.screenWidth : kHeadlessScreenWidth;
+    const int height = o.screenHeight > 0 ? o.screenHeight : kHeadlessScreenHeight;
+    if (o.safeArea && knownSize &&
+        (o.safeArea->x + o.safeArea->width > static_cast<float>(width) || o.safeArea->y + o.safeArea->height > static_cast<float>(height)))
+        Bad("--safe-area", o.screenWidth > 0 ? "must lie inside the --screen size"
+                                             : "must lie inside the default 1080x1920 screen (or give --screen)");
     return o;
 }
 
@@ -185,8 +194,8 @@ const char* UsageText() {
   --resources DIR     the resource folder (default: beside the binary, else the source tree)
   --save-dir DIR      where prefs.json, analytics.jsonl and device_id live
   --platform NAME     iphone | android | desktop
-  --screen WxH        screen size in pixels (headless default 1080x1920)
-  --safe-area X,Y,W,H simulated safe area in pixels, origin bottom-left
+  --screen WxH        screen size in pixels, at most 16384 a side (headless default 1080x1920)
+  --safe-area X,Y,W,H simulated safe area in pixels, origin bottom-left, inside the screen
   --script FILE       scripted pointer, JSON lines {"frame":F,"type":"down|move|up","x":X,"y":Y}
   --events FILE       JSON lines of what happened, each with frame and kind
   --observe N         a world snapshot event every N frames

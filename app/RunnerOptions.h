@@ -9,6 +9,9 @@
 
 namespace Orvekin::Runner {
 
+/// The screen of a headless run without --screen: a phone held upright.
+inline constexpr int kHeadlessScreenWidth = 1080, kHeadlessScreenHeight = 1920;
+
 /// A bad command line; the message names the flag.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;

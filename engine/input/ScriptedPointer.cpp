@@ -28,11 +28,13 @@ void ScriptedPointer::QueueDueSteps() {
         const PointerScriptStep& step = script_.steps[next_];
         Vec2 at = step.screen;
         if (step.isWorld) {
+            // A tap that can not be placed would silently drop the rest of a scripted play: the
+            // script does not fit the scene, which is a data error that stops a headless run.
             try {
                 at = projector_(step.world);
             } catch (const std::exception& e) {
-                Log::Error(Format("{0}:{1}: field 'world' could not be projected: {2}", script_.file, step.line, e.what()));
-                continue;
+                ++next_;
+                throw Error(ErrorKind::Data, Format("{0}:{1}: field 'world' could not be projected: {2}", script_.file, step.line, e.what()));
             }
         }
         pointer.Queue({step.type, at});

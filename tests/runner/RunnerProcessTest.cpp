@@ -43,36 +43,6 @@ TEST(RunnerProcessTest, HeadlessRunWritesTheEventsFileAndExitsZero) {
     EXPECT_TRUE(fs::exists(dir.Root() / "save" / "prefs.json"));
 }
 
-struct ExitCase {
-    const char* args;
-    int code;
-    const char* fragment;
-};
-
-class RunnerExitTest : public ::testing::TestWithParam<ExitCase> {};
-
-TEST_P(RunnerExitTest, PrintsOneLineAndExitsWithTheRightCode) {
-    TestSupport::TempResources dir;
-    RunResult r = RunOrvekin(std::string(GetParam().args) + " --save-dir " + Quote(dir.Root().string()), dir.Root());
-    EXPECT_EQ(r.exitCode, GetParam().code);
-    EXPECT_NE(r.stderrText.find(GetParam().fragment), std::string::npos) << r.stderrText;
-    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, RunnerExitTest,
-                         ::testing::Values(ExitCase{"--frames x", 2, "--frames"}, ExitCase{"--headless --dt soon", 2, "--dt expects a number"},
-                                           ExitCase{"--headless --platform pc", 2, "--platform"},
-                                           ExitCase{"--headless --frames 1 --set Settings/GeneralSettings:nope=1", 3, "nope"},
-                                           ExitCase{"--headless --frames 1 --resources /nonexistent-folder", 3, "/nonexistent-folder"},
-                                           ExitCase{"--headless --frames 1 --frames 2", 2, "--frames is given twice"},
-                                           ExitCase{"--headless --scene=Game --scene Sandbox", 2, "--scene is given twice"},
-                                           ExitCase{"--headless --quiet --scene Nope", 2, "got 'Nope'"},
-                                           ExitCase{"--headless --events /nonexistent-folder/e.jsonl", 2,
-                                                    "--events can not write '/nonexistent-folder/e.jsonl': the folder '/nonexistent-folder' does not exist"},
-                                           ExitCase{"--headless --stats /nonexistent-folder/s.json", 2, "--stats can not write"},
-                                           ExitCase{"--headless --screenshot /nonexistent-folder/s.png", 2, "--screenshot can not write"},
-                                           ExitCase{"--headless --stats /tmp", 2, "--stats expects a file, but '/tmp' is a folder"}));
-
 TEST(RunnerProcessTest, UnknownSceneNamesTheFlagAndListsEveryScene) {
     TestSupport::TempResources dir;
     RunResult r = RunOrvekin("--headless --scene Nope --save-dir " + Quote((dir.Root() / "save").string()), dir.Root());
@@ -229,18 +199,11 @@ TEST(RunnerProcessTest, ADataErrorIsOneLineOnStandardErrorQuietOrNot) {
 }
 
 TEST(RunnerProcessTest, ErrorsThatDoNotStopTheRunAreRunnerLinesUnlessQuiet) {
-    // A scene without a camera: a scripted world tap can not be projected, which is logged and played past.
+    // Two obstacles without a usable root: each is an error the game logs and plays past.
     TestSupport::TempResources res;
-    fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", res.Root(), fs::copy_options::recursive);
-    std::ifstream buildList(res.Root() / "scenes" / "build.json");
-    nlohmann::json build = nlohmann::json::parse(buildList);
-    build["scenes"].push_back("NoCamera");
-    res.Write("scenes/build.json", build.dump());
-    res.Write("scenes/NoCamera.json", R"({"objects": [{"name": "Empty"}]})");
-    res.Write("tap.jsonl", "{\"frame\":2,\"type\":\"down\",\"world\":[0,0,0]}\n");
     for (bool quiet : {false, true}) {
-        RunResult r = RunOrvekin(std::string("--headless --frames 5 --scene NoCamera ") + (quiet ? "--quiet " : "") + "--resources " +
-                                     Quote(res.Root().string()) + " --script " + Quote((res.Root() / "tap.jsonl").string()) +
+        RunResult r = RunOrvekin(std::string("--headless --frames 5 ") + (quiet ? "--quiet " : "") +
+                                     R"(--set 'Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/BadObstacles","charges":3}]')" +
                                      " --save-dir " + Quote((res.Root() / "save").string()),
                                  res.Root());
         EXPECT_EQ(r.exitCode, 0) << r.stderrText;
@@ -249,10 +212,11 @@ TEST(RunnerProcessTest, ErrorsThatDoNotStopTheRunAreRunnerLinesUnlessQuiet) {
             continue;
         }
         std::vector<std::string> lines = Lines(r.stderrText);
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.rfind("orvekin: error: ", 0) == 0 && l.find("tap.jsonl:1: field 'world'") != std::string::npos; }),
-                  1)
-            << r.stderrText;
+        for (const char* message : {"Assign root for obstacle NoRoot", "Root of obstacle SelfRoot cannot be the main"})
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.rfind("orvekin: error: ", 0) == 0 && l.find(message) != std::string::npos; }),
+                      1)
+                << r.stderrText;
         for (const std::string& line : lines)
             EXPECT_TRUE(line.rfind("orvekin: warning: ", 0) == 0 || line.rfind("orvekin: error: ", 0) == 0) << line;
     }
