@@ -2,10 +2,12 @@
 # both install what is missing first (scripts/install-deps, remembered by a stamp file).
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+FUZZ_SECONDS ?= 600
 STAMP := build/.deps-installed
 ARGS ?=
+FUZZ_SECONDS ?= 600
 
-.PHONY: deps build release run test test-asan bench clean
+.PHONY: deps build release run test test-asan bench fuzz clean
 
 deps: $(STAMP)
 
@@ -31,6 +33,14 @@ test-asan: deps
 	cmake --preset asan $(CMAKE_ARGS) >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS) --output-on-failure
+
+# The fuzz targets under clang with libFuzzer, ASan and UBSan: replay the regressions and seeds,
+# then fuzz each target FUZZ_SECONDS (CI: 10), JOBS at a time.
+fuzz: deps
+	cmake --preset fuzz $(CMAKE_ARGS) >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS) --output-on-failure
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) scripts/run-fuzz
 
 bench: release
 	scripts/run-benchmarks build/release/bench

@@ -26,12 +26,14 @@ Asset* AssetCache::LoadSettings(std::string_view pathView) {
     nlohmann::json j = folder.ReadJson(file);
     LoadContext ctx(app_);
     ctx.place.file = file;
+    ctx.place.field = "type";
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
         ctx.Fail("needs a \"type\" naming the asset class, e.g. \"Orvekin.Settings.GameSettings\"");
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
     if (!type || type->kind != TypeKind::Asset || !type->makeAsset)
         ctx.Fail("unknown asset type '" + TextExcerpt(typeName) + "'");
+    ctx.place.field.clear();
     std::unique_ptr<Asset> asset = type->makeAsset();
     asset->path_ = path;
     ctx.place.component = typeName;

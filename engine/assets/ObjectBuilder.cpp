@@ -101,7 +101,8 @@ const nlohmann::json* Member(const nlohmann::json& node, const char* key) {
 /// The built-in members of an object node, found in one pass over its keys.
 struct NodeMembers {
     const nlohmann::json *name = nullptr, *active = nullptr, *layer = nullptr, *transform = nullptr, *id = nullptr,
-                         *components = nullptr, *children = nullptr, *file = nullptr, *outerId = nullptr;
+                         *components = nullptr, *children = nullptr, *file = nullptr, *outerId = nullptr,
+                         *editedIn = nullptr;
     bool hasHandledKey = false;            ///< a key with a registered handler
     const std::string* unknownKey = nullptr;  ///< the first key nothing reads
 };
@@ -124,6 +125,7 @@ NodeMembers ScanNode(const nlohmann::json& node) {
         else if (key == "children"sv) m.children = value;
         else if (key == "__file"sv) m.file = value;
         else if (key == "__outerId"sv) m.outerId = value;
+        else if (key == "__editedIn"sv) m.editedIn = value;
         else if (!handled && !m.unknownKey) m.unknownKey = &key;
     }
     return m;
@@ -161,6 +163,13 @@ Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx, 
         outerFile = std::move(ctx.place.file);
         ctx.place.file = scope->file;
     }
+    // A template object that a placing file changed (its pose, name, or an override): its own
+    // keys may hold that file's values, so its errors name both.
+    const size_t ownFileSize = ctx.place.file.size();
+    if (m.editedIn) {
+        if (!m.editedIn->is_string()) ctx.Fail("keys starting with \"__\" are the engine's own");
+        ctx.place.file += " (edited in " + m.editedIn->get<std::string>() + ")";
+    }
     if (m.hasHandledKey)
         for (auto& [key, handler] : KeyHandlers())
             if (const nlohmann::json* value = Member(node, key.c_str())) {
@@ -181,6 +190,7 @@ Object& BuildNode(const nlohmann::json& node, Object* parent, LoadContext& ctx, 
         if (!m.components->is_array()) ctx.Fail("\"components\" must be an array");
         for (const auto& entry : *m.components) AddComponent(obj, entry, ctx);
     }
+    ctx.place.file.resize(ownFileSize);
     if (m.children) {
         if (!m.children->is_array()) ctx.Fail("\"children\" must be an array");
         for (const auto& child : *m.children) BuildNode(child, &obj, ctx, depth + 1);

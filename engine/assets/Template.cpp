@@ -42,6 +42,18 @@ nlohmann::json* FindNode(nlohmann::json& root, std::string_view path) {
     return node;
 }
 
+/// Marks `node` (a template's object) as changed by `file`, so an error in its own keys names the
+/// file the bad value was written in as well as the template's.
+void MarkEditedIn(nlohmann::json& node, const std::string& file) {
+    if (file.empty()) return;
+    auto it = node.find("__editedIn");
+    if (it == node.end() || !it->is_string()) {
+        node["__editedIn"] = file;
+    } else if (it->get<std::string>().find(file) == std::string::npos) {
+        *it = it->get<std::string>() + ", " + file;
+    }
+}
+
 void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const std::string& file, const std::string& object) {
     if (!overrides.is_object()) Fail(file, object, "\"overrides\" must map child paths (\"\" for the root) to changes");
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
@@ -49,6 +61,7 @@ void ApplyOverrides(nlohmann::json& root, const nlohmann::json& overrides, const
         if (!target) Fail(file, object, "override path '" + TextExcerpt(it.key()) + "' matches no object of the template");
         const nlohmann::json& change = it.value();
         if (!change.is_object()) Fail(file, object, "override '" + TextExcerpt(it.key()) + "' must be an object");
+        MarkEditedIn(*target, file);
         for (auto c = change.begin(); c != change.end(); ++c) {
             const std::string& key = c.key();
             if (key == "active" || key == "name" || key == "layer") {
@@ -127,6 +140,8 @@ nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const
     copy["__file"] = templateFile;
     for (const char* key : {"name", "active", "layer"})
         if (node.contains(key)) copy[key] = node[key];
+    if (node.contains("name") || node.contains("active") || node.contains("layer") || node.contains("transform"))
+        MarkEditedIn(copy, file);
     if (node.contains("transform")) {
         if (!copy.contains("transform") || !copy["transform"].is_object()) copy["transform"] = nlohmann::json::object();
         copy["transform"].update(node["transform"]);

@@ -1,8 +1,10 @@
-// PNG decoding through stb_image (compiled once, in StbImplementation.cpp): the file is read
-// within a size limit, the signature and header are checked, and only then are pixels decoded.
+// PNG decoding through libpng's simplified reader: the file is read within a size limit, the
+// signature and header are checked, and only then are pixels decoded. libpng rather than
+// stb_image because fuzzing found stb_image handing a null buffer to memcpy on a damaged picture,
+// while libpng checks every chunk's length and CRC and reports damage as an error.
 #include "engine/render/PngImage.h"
 
-#include <stb_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,18 +36,20 @@ Image LoadPngImage(const std::string& path) {
     const uint32_t width = word(16), height = word(20);
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         Refuse(path, Format("it is {0} × {1} pixels; images may be at most {2} × {2}: scale it down", width, height, kMaxImageSide));
-    int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(file.size()), &w, &h, &channels, 4);
-    if (!data) {
-        const char* why = stbi_failure_reason();
-        Refuse(path, Format("it is damaged: {0}", why ? why : "unknown reason"));
-    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes, file.size())) Refuse(path, Format("it is damaged: {0}", png.message));
+    png.format = PNG_FORMAT_RGBA;  // straight (not premultiplied) 8-bit sRGB, whatever the file stores
     Image image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+        const std::string why = png.message;
+        png_image_free(&png);
+        Refuse(path, Format("it is damaged: {0}", why));
+    }
     image.name = path;
-    stbi_image_free(data);
     return image;
 }
 

@@ -31,6 +31,20 @@ std::string AnalyticsEvent::ToJsonLine() const {
     return line.dump();
 }
 
+namespace {
+/// True when the queue holds bytes after its last newline (a line cut short by a crash, a full
+/// disk or a hand edit): the next event must then start a line of its own, or it would be lost
+/// inside the damaged one.
+bool EndsInsideALine(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    in.get(last);
+    return last != '\n';
+}
+}  // namespace
+
 void AnalyticsSink::Configure(const std::filesystem::path& saveDir) {
     EnsureFolder(saveDir);
     queue_ = saveDir / "analytics.jsonl";
@@ -44,7 +58,9 @@ void AnalyticsSink::Send(const AnalyticsEvent& event) {
     if (queue_.empty())
         throw Error(ErrorKind::MissingObject,
                     "AnalyticsSink::Send called before Configure(saveDir): configure the sink first");
+    const bool cutLine = EndsInsideALine(queue_);
     std::ofstream out(queue_, std::ios::app | std::ios::binary);
+    if (cutLine) out << '\n';
     out << event.ToJsonLine() << '\n';
     out.flush();
     if (!out)

@@ -30,6 +30,7 @@ constexpr Library kLibraries[] = {
     {"SDL", "PkgConfig::SDL2"},
     {"epoxy/", "PkgConfig::EPOXY"},
     {"stb_", "stb_headers"},
+    {"png.h", "PNG::PNG"},
     {"Recast", "recast_navigation"},
     {"Detour", "recast_navigation"},
 };
