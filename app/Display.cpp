@@ -61,6 +61,7 @@ uint64_t Display::RunWindow(App& app, const Options& options, std::function<void
         loop.fixedDelta = static_cast<float>(options.dt);
         loop.pauseWhenUnfocused = false;
     }
+    loop.pauseWhenUnfocused = loop.pauseWhenUnfocused && options.pauseWhenUnfocused;
     loop.afterFrame = std::move(afterFrame);
     loop.onPause = std::move(onPause);
     return GameLoop::Run(app, *window_, loop);

@@ -46,6 +46,7 @@ struct Options {
     std::string replay;  ///< --replay: the replay file this (headless) run plays
     int observe = 0;
     std::vector<FieldOverride> sets;
+    bool pauseWhenUnfocused = true;  ///< a window in the background pauses (no flag: record-play turns it off)
     bool quiet = false;  ///< no warning and error lines on standard error (the failure line stays)
     bool help = false;
 };

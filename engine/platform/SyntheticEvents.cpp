@@ -44,11 +44,11 @@ void PushPointer(const Window& window, PointerEventType type, Vec2 pixel, bool h
     Push(e);
 }
 
-void PushFocus(const Window& window, bool focused) {
+void PushMinimized(const Window& window, bool minimized) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = window.Id();
-    e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
     Push(e);
 }
 
