@@ -87,8 +87,8 @@ const std::string& Text(const Json& v, const char* field, const LineContext& at)
 void ReadScreen(const Json& j, int& width, int& height, PixelRect& safeArea, const LineContext& at) {
     const Json& s = Need(j, "screen", "[width, height] in pixels", at);
     if (!s.is_array() || s.size() != 2) at.Fail("screen", Format("must be [width, height] in pixels, not {0}", JsonExcerpt(s)));
-    width = static_cast<int>(WholeNumber(s[0], "screen", kMaxReplayScreenPixels, at));
-    height = static_cast<int>(WholeNumber(s[1], "screen", kMaxReplayScreenPixels, at));
+    width = static_cast<int>(WholeNumber(s[0], "screen", kMaxScreenSide, at));
+    height = static_cast<int>(WholeNumber(s[1], "screen", kMaxScreenSide, at));
     if (width == 0 || height == 0) at.Fail("screen", "must be at least 1 pixel wide and tall");
     const Json& a = Need(j, "safe_area", "[x, y, width, height] in pixels, origin bottom-left", at);
     if (!a.is_array() || a.size() != 4)

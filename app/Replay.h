@@ -31,8 +31,6 @@ inline constexpr size_t kMaxReplayPointerEventsPerFrame = 256;
 inline constexpr size_t kMaxReplayPauses = 1000000;
 /// Longest real delta of one frame, in seconds (a day: a stall, never a pause, which is no frame).
 inline constexpr double kMaxReplayDelta = 86400;
-/// Widest or tallest screen a replay names, in pixels.
-inline constexpr int kMaxReplayScreenPixels = 32768;
 
 /// What a run started from: everything besides input and time that decides what happens.
 struct ReplayHeader {

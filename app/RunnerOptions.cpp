@@ -14,8 +14,6 @@ namespace Orvekin::Runner {
 
 namespace {
 
-constexpr int kMaxScreenSide = 16384;
-
 [[noreturn]] void Bad(const std::string& flag, const std::string& why) { throw UsageError(flag + " " + why); }
 
 long long WholeNumber(const std::string& flag, const std::string& v, long long min) {

@@ -29,6 +29,9 @@ struct PixelRect {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
+/// Widest or tallest screen a run takes, in pixels (--screen, and a replay's screen).
+inline constexpr int kMaxScreenSide = 16384;
+
 /// Everything the command line can ask for.
 struct Options {
     bool headless = false;
