@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/JsonReader.h"
+#include "engine/assets/TextLines.h"
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 
@@ -260,13 +261,7 @@ private:
 
 Replay Replay::Parse(std::string_view text, std::string file) {
     ReplayBuilder builder(std::move(file));
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        builder.AddLine(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    Engine::FeedLines(text, builder);
     return builder.Finish();
 }
 
@@ -274,19 +269,7 @@ Replay Replay::Load(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(ErrorKind::Argument, Format("Replay '{0}' can not be read: check the --replay path", path.string()));
     ReplayBuilder builder(path.string());
-    std::string line;
-    char chunk[1 << 14];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        std::string_view rest(chunk, static_cast<size_t>(in.gcount()));
-        for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
-            line.append(rest.substr(0, end));
-            builder.AddLine(line);
-            line.clear();
-        }
-        builder.CheckLength(line.size() + rest.size());
-        line.append(rest);
-    }
-    if (!line.empty()) builder.AddLine(line);
+    Engine::FeedLines(in, builder);
     return builder.Finish();
 }
 

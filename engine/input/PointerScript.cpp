@@ -9,6 +9,7 @@
 
 #include "engine/assets/DataRanges.h"
 #include "engine/assets/JsonReader.h"
+#include "engine/assets/TextLines.h"
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 
@@ -136,13 +137,7 @@ private:
 
 PointerScript PointerScript::Parse(std::string_view text, std::string file) {
     ScriptBuilder builder(std::move(file));
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        builder.AddLine(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    FeedLines(text, builder);
     return builder.Finish();
 }
 
@@ -150,19 +145,7 @@ PointerScript PointerScript::Load(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(ErrorKind::Argument, Format("Pointer script '{0}' can not be read: check the --script path", path.string()));
     ScriptBuilder builder(path.string());
-    std::string line;
-    char chunk[1 << 14];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        std::string_view rest(chunk, static_cast<size_t>(in.gcount()));
-        for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
-            line.append(rest.substr(0, end));
-            builder.AddLine(line);
-            line.clear();
-        }
-        builder.CheckLength(line.size() + rest.size());
-        line.append(rest);
-    }
-    builder.AddLine(line);
+    FeedLines(in, builder);
     return builder.Finish();
 }
 
