@@ -252,7 +252,7 @@ TEST_P(CameraLookLabelTest, ForwardPointsAwayFromTheCameraAndUpFollowsTheCameras
 INSTANTIATE_TEST_SUITE_P(
     Poses, CameraLookLabelTest,
     ::testing::Values(Pose{"DeadAhead", {0, 0, 0}, {0, 0, 0}, {0, 0, 10}}, Pose{"Rolled", {0, 0, 0}, {0, 0, 30}, {0, 0, 10}},
-                      Pose{"GameCameraOffCentre", {0, 27, -19}, {55, 0, 0}, {4, 0.8f, 3}},
+                      Pose{"GameCameraOffCentre", {0, 22, -23}, {46, 0, 0}, {4, 0.8f, 3}},
                       Pose{"LookingDownSideways", {5, 10, 0}, {70, -40, 0}, {-2, 0, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 

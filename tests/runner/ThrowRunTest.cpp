@@ -87,7 +87,7 @@ TEST(ThrowRunTest, TheOffScriptReleasesOffTheFloorAndSpendsNothing) {
     ASSERT_TRUE(world["marker"].is_array());
     EXPECT_EQ(world["aim_offset"][1], 0.0);
     EXPECT_GT(world["aim_offset"][2].get<double>(), 1.0) << "ahead of the finger, up the screen";
-    EXPECT_EQ(world["camera"]["position"], (nlohmann::json{0.0, 27.0, -19.0}));
+    EXPECT_EQ(world["camera"]["position"], (nlohmann::json{0.0, 22.0, -23.0}));
     EXPECT_TRUE(world["units"][0].contains("outlined"));
     const auto later = Where(events, "world", "frame", 45);
     ASSERT_EQ(later.size(), 1u);

@@ -34,7 +34,7 @@ uniform vec3 uCameraPosition;
 uniform int uSmoothOutlines;
 out vec3 vNormal;
 out vec4 vColor;
-out float vDistance;
+out vec3 vFromCamera;  // interpolated exactly, unlike a distance: the fog of a large floor stays right across it
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -64,7 +64,7 @@ void main() {
 #ifdef TEXTURED
     vUv = FaceUv(model, aPosition, aNormal) * aParams.zw + 0.5;
 #endif
-    vDistance = length(world.xyz - uCameraPosition);
+    vFromCamera = world.xyz - uCameraPosition;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -74,7 +74,7 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec4 vColor;
-in float vDistance;
+in vec3 vFromCamera;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -96,7 +96,7 @@ void main() {
     c *= uAmbient + uLightColor * ndl;
 #endif
     if (uFog != 0) {
-        float f = FogKeep(vDistance);
+        float f = FogKeep(length(vFromCamera));
         if (uAdditive != 0) a *= f; else c = mix(uFogColor, c, f);
     }
     oColor = vec4(c, a);
