@@ -77,6 +77,12 @@ fs::path FreshSaveFolder() {
     return dir;
 }
 
+fs::path PutInSaveFolder(const std::string& name, std::string_view bytes) {
+    const fs::path path = FreshSaveFolder() / name;
+    WriteBytes(path, bytes);
+    return path;
+}
+
 void WriteBytes(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -41,6 +41,8 @@ private:
 
 /// A new empty save folder for this input (the last input's is removed).
 std::filesystem::path FreshSaveFolder();
+/// Writes `bytes` as `name` in a fresh save folder (FreshSaveFolder) and returns its path.
+std::filesystem::path PutInSaveFolder(const std::string& name, std::string_view bytes);
 /// Writes `bytes` to `path` as they are.
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 /// The whole file, or "" when it can not be read.
@@ -60,6 +62,14 @@ private:
     std::filesystem::path saveDir_;
     Engine::CaptureLogSink log_;
     std::unique_ptr<Engine::App> app_;
+};
+
+/// An App with nothing installed and its log captured, for loaders that need a service or two.
+struct BareApp {
+    BareApp() { app.Logs().Attach(&log); }
+    ~BareApp() { app.Logs().Detach(&log); }
+    Engine::CaptureLogSink log;  // declared first: it outlives the App
+    Engine::App app;
 };
 
 /// What a load may build; a load that fails must leave every one as it was.

@@ -8,14 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = Fuzz::AsText(data, size);
-    const std::filesystem::path saveDir = Fuzz::FreshSaveFolder();
-    const std::filesystem::path file = saveDir / "device_id";
-    Fuzz::WriteBytes(file, input);
-    Engine::App app;
-    Engine::CaptureLogSink log;
-    app.Logs().Attach(&log);
-    auto& device = app.GetService<Engine::Device>();
-    device.Configure(saveDir, "android");
+    const std::filesystem::path file = Fuzz::PutInSaveFolder("device_id", input);
+    Fuzz::BareApp bare;
+    auto& device = bare.app.GetService<Engine::Device>();
+    device.Configure(file.parent_path(), "android");
     std::string id;
     try {
         id = device.UniqueId();
@@ -30,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (id != stored) Fuzz::Finding("the stored device id was replaced: " + std::string(stored) + " by " + id);
     } else {
         if (Fuzz::ReadBytes(file) != id + "\n") Fuzz::Finding("a new device id was not written to " + file.string());
-        if (log.Count(Engine::LogLevel::Warning, file.string()) != 1)
+        if (bare.log.Count(Engine::LogLevel::Warning, file.string()) != 1)
             Fuzz::Finding("a damaged device id file gave no single warning naming it");
     }
-    app.Logs().Detach(&log);
     return 0;
 }

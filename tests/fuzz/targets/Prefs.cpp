@@ -12,16 +12,14 @@ int Warnings(Engine::CaptureLogSink& log) { return log.Count(Engine::LogLevel::W
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = Fuzz::AsText(data, size);
-    const std::filesystem::path saveDir = Fuzz::FreshSaveFolder();
-    const std::filesystem::path file = saveDir / "prefs.json";
-    Fuzz::WriteBytes(file, input);
+    const std::filesystem::path file = Fuzz::PutInSaveFolder("prefs.json", input);
+    const std::filesystem::path saveDir = file.parent_path();
 
     Engine::PreferenceValues accepted;
     {
-        Engine::App app;
-        Engine::CaptureLogSink log;
-        app.Logs().Attach(&log);
-        auto& store = app.GetService<Engine::PreferenceStore>();
+        Fuzz::BareApp bare;
+        Engine::CaptureLogSink& log = bare.log;
+        auto& store = bare.app.GetService<Engine::PreferenceStore>();
         store.Configure(saveDir, {.skipSync = true});
         if (Warnings(log) > 0) {
             const std::string& warning = log.lines.back().text;
@@ -31,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (Fuzz::ReadBytes(saveDir / "prefs.json.corrupt-1") != input)
                 Fuzz::Finding("the refused file was not kept whole as prefs.json.corrupt-1");
             if (store.Count() != 0) Fuzz::Finding("a refused file with no backup left values in the store");
-            app.Logs().Detach(&log);
             return 0;
         }
         accepted = store.Values();
@@ -43,15 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto& [key, value] = *accepted.begin();
             std::visit([&, &key = key](const auto& v) { store.Set(key, v); }, value);
         }
-        app.Logs().Detach(&log);
     }
-    Engine::App again;
-    Engine::CaptureLogSink log;
-    again.Logs().Attach(&log);
-    auto& store = again.GetService<Engine::PreferenceStore>();
+    Fuzz::BareApp again;
+    auto& store = again.app.GetService<Engine::PreferenceStore>();
     store.Configure(saveDir, {.skipSync = true});
-    if (Warnings(log) > 0) Fuzz::Finding("a saved preferences file is refused when read again: " + log.lines.back().text);
+    if (Warnings(again.log) > 0) Fuzz::Finding("a saved preferences file is refused when read again: " + again.log.lines.back().text);
     if (store.Values() != accepted) Fuzz::Finding("saving and reading the preferences again changed their values");
-    again.Logs().Detach(&log);
     return 0;
 }

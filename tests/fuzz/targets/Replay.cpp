@@ -24,8 +24,7 @@ bool SameHeader(const Orvekin::Runner::ReplayHeader& a, const Orvekin::Runner::R
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = Fuzz::AsText(data, size);
-    const std::filesystem::path path = Fuzz::FreshSaveFolder() / "play.replay";
-    Fuzz::WriteBytes(path, input);
+    const std::filesystem::path path = Fuzz::PutInSaveFolder("play.replay", input);
     Engine::App app;
     Replay replay;
     if (!Fuzz::LoadOrReject(app, path.string(), [&] { replay = Replay::Load(path); })) {

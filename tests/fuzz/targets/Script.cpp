@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = Fuzz::AsText(data, size);
-    const std::filesystem::path path = Fuzz::FreshSaveFolder() / "script.jsonl";
-    Fuzz::WriteBytes(path, input);
+    const std::filesystem::path path = Fuzz::PutInSaveFolder("script.jsonl", input);
     Engine::App app;
     Engine::PointerScript script;
     if (!Fuzz::LoadOrReject(app, path.string(), [&] { script = Engine::PointerScript::Load(path); })) {

@@ -4,8 +4,7 @@
 #include "tests/fuzz/FuzzHarness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = (Fuzz::FreshSaveFolder() / "Fuzz.png").string();
-    Fuzz::WriteBytes(path, Fuzz::AsText(data, size));
+    const std::string path = Fuzz::PutInSaveFolder("Fuzz.png", Fuzz::AsText(data, size)).string();
     Engine::App app;
     Engine::Image image;
     if (!Fuzz::LoadOrReject(app, path, [&] { image = Engine::LoadPngImage(path); }, Fuzz::Place::WholeFile)) return 0;
