@@ -193,10 +193,13 @@ std::string JsonProblem::Describe(std::string_view where) const {
 }
 
 std::string ReadDataFile(const std::filesystem::path& path, std::string_view name, size_t maxBytes) {
+    std::error_code ec;
+    // A folder opens as a stream on Linux, and reading it throws a bare stream failure.
+    if (std::filesystem::is_directory(path, ec))
+        throw Error(ErrorKind::Data, "File '" + std::string(name) + "' is a folder: name a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(ErrorKind::Data, "File '" + std::string(name) + "' can not be read: check that it exists and may be read");
     std::string text;
-    std::error_code ec;
     if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= maxBytes) text.reserve(size);
     char chunk[1 << 16];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {

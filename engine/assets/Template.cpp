@@ -13,8 +13,9 @@ namespace Engine {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& file, const std::string& object, const std::string& problem) {
-    DataPlace place{file, object, "", ""};
+[[noreturn]] void Fail(const std::string& file, const std::string& object, const std::string& problem,
+                       const std::string& field = "") {
+    DataPlace place{file, object, "", field};
     place.Fail(problem);
 }
 
@@ -110,21 +111,23 @@ std::shared_ptr<const Template> TemplateLibrary::Get(const std::string& path) {
 nlohmann::json TemplateLibrary::ExpandInstance(const nlohmann::json& node, const std::string& file, Expansion& x, int depth) {
     std::vector<std::string>& stack = x.stack;
     std::string object = TextMember(node, "name", "");
-    if (!node["template"].is_string()) Fail(file, object, "\"template\" must be a path such as \"templates/Human\"");
+    if (!node["template"].is_string()) Fail(file, object, "must be a path such as \"templates/Human\"", "template");
     std::string path = node["template"].get<std::string>();
     std::string templateFile = path + ".json";
     if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
         std::string chain;
         for (auto& s : stack) chain += TextExcerpt(s, 120) + " → ";
-        Fail(file, object, "template cycle: " + chain + TextExcerpt(path, 120));
+        Fail(file, object, "template cycle: " + chain + TextExcerpt(path, 120), "template");
     }
     ResourceFolder& folder = app_.GetService<ResourceFolder>();
     try {
         ResourceFolder::CheckPath(templateFile);
     } catch (const Error& e) {
-        Fail(file.empty() ? templateFile : file, object, e.what());
+        Fail(file.empty() ? templateFile : file, object, e.what(), file.empty() ? "" : "template");
     }
-    if (!folder.Exists(templateFile)) Fail(file.empty() ? templateFile : file, object, "template '" + TextExcerpt(path, 120) + "' not found");
+    if (!folder.Exists(templateFile))
+        Fail(file.empty() ? templateFile : file, object, "template '" + TextExcerpt(path, 120) + "' not found",
+             file.empty() ? "" : "template");
     nlohmann::json raw = folder.ReadJson(templateFile);
     if (!raw.is_object()) Fail(templateFile, "", "a template file holds one object");
     for (auto it = node.begin(); it != node.end(); ++it) {

@@ -14,9 +14,19 @@ namespace Engine {
 
 namespace {
 std::vector<uint8_t> ReadClipFile(const std::string& path, const std::filesystem::path& file) {
+    auto unreadable = [&] {
+        return Error(ErrorKind::Argument, Format("Sound '{0}' can not be read from '{1}': check the path", path, file.string()));
+    };
+    // A folder opens as a stream on Linux, and reading it throws a bare stream failure.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw unreadable();
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(ErrorKind::Argument, Format("Sound '{0}' can not be read from '{1}': check the path", path, file.string()));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) throw unreadable();
+    try {
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::ios_base::failure&) {
+        throw unreadable();
+    }
 }
 }  // namespace
 
