@@ -151,7 +151,7 @@ HumanoidPose Press(float p) {
 
 // A zombie that has lost its prey: it turns its whole upper body to look left, lingers, looks right,
 // lingers, faces front again and shrugs with its arms flung out; between times its arms hang half
-// raised. Everything is at rest at phase 0 and 1, so the cycle meets itself.
+// raised. Everything but the hunch is at rest at phase 0 and 1, so the cycle meets itself.
 HumanoidPose Confused(float p) {
     Body b;
     float left = Smooth(0.0f, 0.12f, p) * (1 - Smooth(0.3f, 0.42f, p));
@@ -159,10 +159,13 @@ HumanoidPose Confused(float p) {
     float look = left - right;  // +1 looking left, −1 right
     float shrug = Smooth(0.8f, 0.87f, p) * (1 - Smooth(0.93f, 1.0f, p));
     float sway = Wave(p, 2);
-    b[P::Hips].offset = {0, -0.015f * shrug, 0};
+    b[P::Hips].offset = {0, -0.04f - 0.015f * shrug, 0};
     b[P::Hips].rotation = Yaw(-14 * look);  // the feet pivot a little
-    b[P::Torso].rotation = Pitch(10 - 14 * shrug) * Yaw(-18 * look);
-    b[P::Head].rotation = Yaw(-34 * look) * Roll(12 * look + 4 * sway) * Pitch(6 * shrug);
+    // Hunched like the zombie's run, so a lost zombie still reads as one: the shrug only
+    // straightens it a little.
+    b[P::Torso].rotation = Pitch(24 - 8 * shrug) * Yaw(-18 * look);
+    b[P::Head].offset = {0, -0.02f, 0.05f};
+    b[P::Head].rotation = Yaw(-34 * look) * Roll(12 * look + 4 * sway) * Pitch(-10 + 6 * shrug);
     for (auto [part, side] : {std::pair{P::ArmLeft, kLeft}, std::pair{P::ArmRight, kRight}}) {
         b[part].offset = {0, 0.06f * shrug, 0};  // shoulders up
         b[part].rotation = Limb(side, 38 + 4 * sway - 6 * shrug, 8 + 36 * shrug);

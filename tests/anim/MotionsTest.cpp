@@ -2,6 +2,7 @@
 // (arms against legs, bob, arms up in the dance, the body on the ground after dying).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/HumanoidRig.h"
@@ -126,6 +127,20 @@ TEST(MotionsTest, TheConfusedLookTurnsBothWaysAndEndsInAShrug) {
     EXPECT_GT(mostRight, 50.0f);
     HumanoidPose rest = confused.sample(0);
     EXPECT_GT(widestHands, Tip(rest, P::ArmRight).x - Tip(rest, P::ArmLeft).x + 0.4f);  // arms flung out
+}
+
+TEST(MotionsTest, AZombieStaysHunchedWhetherItRunsOrIsLost) {
+    for (const char* name : {"ZombieRun", "Confused"}) {
+        const Motion& motion = *FindMotion(name);
+        float leastLean = 90;
+        for (int i = 0; i <= 100; ++i) {
+            const Vec3 spine = motion.sample(i / 100.0f)[P::Torso].rotation * Vec3::Up();
+            leastLean = std::min(leastLean, std::asin(std::clamp(spine.z, -1.0f, 1.0f)) * 180 / 3.14159265f);
+        }
+        EXPECT_GT(leastLean, 14.0f) << name << ": the torso bends forward through the whole cycle";
+    }
+    const Vec3 upright = FindMotion("Walk")->sample(0)[P::Torso].rotation * Vec3::Up();
+    EXPECT_LT(upright.z, std::sin(8 * 3.14159265f / 180)) << "a walking human stands up straight";
 }
 
 TEST(MotionsTest, DeathEndsLyingOnTheGround) {
