@@ -7,6 +7,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/services/DurableFile.h"
 
 namespace Engine {
@@ -63,9 +64,12 @@ void AnalyticsSink::Send(const AnalyticsEvent& event) {
     if (cutLine) out << '\n';
     out << event.ToJsonLine() << '\n';
     out.flush();
+    // A queue that cannot grow (read-only or full folder) loses this line, never the game: the
+    // event is still reported to OnSend.
     if (!out)
-        throw Error(ErrorKind::Argument, Format("Cannot append to the analytics queue \"{0}\"; check that the save "
-                                                "folder is writable", queue_.string()));
+        app_.Logs().Write(LogLevel::Error, Format("Analytics event \"{0}\" not queued: cannot append to \"{1}\"; check "
+                                                  "that the save folder is writable",
+                                                  event.event, queue_.string()));
     OnSend.Raise(event);
 }
 

@@ -32,19 +32,21 @@ bool IsKnownAnalyticsEvent(std::string_view name);
 /// Where analytics events go (App::GetService<AnalyticsSink>()).
 class AnalyticsSink : public Service {
 public:
-    explicit AnalyticsSink(App&) {}
+    explicit AnalyticsSink(App& app) : app_(app) {}
 
     /// Sets the save folder (created when missing); events are appended to analytics.jsonl in it.
     void Configure(const std::filesystem::path& saveDir);
-    /// Appends the event's line and raises OnSend. An unknown event name is an argument error.
+    /// Appends the event's line and raises OnSend. An unknown event name is an argument error; a
+    /// queue file that refuses the line (read-only or full folder) logs one error and goes on.
     void Send(const AnalyticsEvent& event);
     /// <save-dir>/analytics.jsonl.
     const std::filesystem::path& QueuePath() const { return queue_; }
 
-    /// Raised after each event was queued.
+    /// Raised after each event was sent (also when the queue file refused its line).
     Signal<const AnalyticsEvent&> OnSend;
 
 private:
+    App& app_;
     std::filesystem::path queue_;
 };
 

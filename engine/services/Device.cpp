@@ -11,6 +11,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/services/DurableFile.h"
 
 namespace Engine {
@@ -93,7 +94,14 @@ const std::string& Device::UniqueId() {
                           Format("Device identifier file \"{0}\" does not hold a UUID; writing a new one", idFile_.string()));
     }
     std::string fresh = MakeRandomUuid();
-    WriteFileDurably(idFile_, fresh + "\n");
+    try {
+        WriteFileDurably(idFile_, fresh + "\n");
+    } catch (const Error& e) {
+        // A read-only or full save folder: the game still needs an identifier, so this run keeps
+        // it in memory and the next launch that can write one makes its own.
+        app_.Logs().Write(LogLevel::Error, Format("Device identifier not saved to \"{0}\" ({1}); using it for this run only",
+                                                  idFile_.string(), e.what()));
+    }
     return id_ = std::move(fresh);
 }
 

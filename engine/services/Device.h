@@ -34,7 +34,8 @@ public:
     bool IsAndroid() const { return platform_ == "android"; }
     bool IsDesktop() const { return platform_ == "desktop"; }
 
-    /// The device's identifier: read from <save-dir>/device_id, or made and written there on first use.
+    /// The device's identifier: read from <save-dir>/device_id, or made and written there on first
+    /// use (a folder that refuses the file logs one error; the identifier then lasts this run).
     const std::string& UniqueId();
     /// <save-dir>/device_id.
     const std::filesystem::path& IdFilePath() const { return idFile_; }

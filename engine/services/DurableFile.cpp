@@ -29,9 +29,39 @@ struct Fd {
     }
 };
 
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+/// The system calls of one write, each first offered to the options' fault hook.
+class Calls {
+public:
+    explicit Calls(const DurableWriteOptions& options) : fault_(options.fault) {}
+
+    /// Runs `call` unless the hook fails it: then -1 with errno set to the hook's answer.
+    template <class F>
+    auto Run(DurableCall which, F&& call) const -> decltype(call()) {
+        if (int err = Injected(which)) {
+            errno = err;
+            return -1;
+        }
+        return call();
+    }
+    /// Closes for real (a descriptor is released even when close reports an error), then
+    /// reports the hook's failure, if any.
+    int Close(int fd) const {
+        int result = ::close(fd);
+        if (int err = Injected(DurableCall::Close)) {
+            errno = err;
+            return -1;
+        }
+        return result;
+    }
+
+private:
+    int Injected(DurableCall which) const { return fault_ ? fault_(which) : 0; }
+    const std::function<int(DurableCall)>& fault_;
+};
+
+void WriteAll(const Calls& calls, int fd, std::string_view bytes, const std::filesystem::path& path) {
     while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ssize_t n = calls.Run(DurableCall::Write, [&] { return ::write(fd, bytes.data(), bytes.size()); });
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowIo("write", path, errno);
@@ -40,29 +70,30 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     }
 }
 
-void WriteTempFile(const std::filesystem::path& tmp, std::string_view bytes, bool sync) {
-    Fd file{::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+void WriteTempFile(const Calls& calls, const std::filesystem::path& tmp, std::string_view bytes, bool sync) {
+    Fd file{calls.Run(DurableCall::Open, [&] { return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); })};
     if (file.fd < 0) ThrowIo("create", tmp, errno);
     try {
-        WriteAll(file.fd, bytes, tmp);
-        if (sync && ::fsync(file.fd) != 0) ThrowIo("sync", tmp, errno);
+        WriteAll(calls, file.fd, bytes, tmp);
+        if (sync && calls.Run(DurableCall::Sync, [&] { return ::fsync(file.fd); }) != 0) ThrowIo("sync", tmp, errno);
+        int fd = file.fd;
+        file.fd = -1;
+        if (calls.Close(fd) != 0) ThrowIo("close", tmp, errno);
     } catch (...) {
-        ::unlink(tmp.c_str());
+        ::unlink(tmp.c_str());  // a half-made temp file is never left behind
         throw;
     }
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) ThrowIo("close", tmp, errno);
 }
 
-void SyncFolder(const std::filesystem::path& dir) {
-    Fd folder{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+void SyncFolder(const Calls& calls, const std::filesystem::path& dir) {
+    Fd folder{calls.Run(DurableCall::OpenFolder, [&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })};
     if (folder.fd < 0) ThrowIo("open folder", dir, errno);
-    if (::fsync(folder.fd) != 0) ThrowIo("sync folder", dir, errno);
+    if (calls.Run(DurableCall::SyncFolder, [&] { return ::fsync(folder.fd); }) != 0) ThrowIo("sync folder", dir, errno);
 }
 
-void Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) ThrowIo(Format("rename to \"{0}\"", to.string()), from, errno);
+void Rename(const Calls& calls, const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (calls.Run(DurableCall::Rename, [&] { return ::rename(from.c_str(), to.c_str()); }) != 0)
+        ThrowIo(Format("rename to \"{0}\"", to.string()), from, errno);
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
@@ -76,24 +107,43 @@ bool LinksUnsupported(int err) { return err == EPERM || err == EXDEV || err == E
 /// Puts what `target` holds under `backup` without touching `target`: a second link to it (or a
 /// synced copy) staged beside the backup, renamed over it, then the folder synced. False when
 /// there is no target to keep.
-bool KeepBackup(const std::filesystem::path& target, const std::filesystem::path& backup, bool sync) {
+bool KeepBackup(const Calls& calls, const std::filesystem::path& target, const std::filesystem::path& backup, bool sync) {
     const std::filesystem::path staged = DurableTempPath(backup);
     ::unlink(staged.c_str());  // a left-over of an earlier crash
-    if (::link(target.c_str(), staged.c_str()) != 0) {
+    if (calls.Run(DurableCall::Link, [&] { return ::link(target.c_str(), staged.c_str()); }) != 0) {
         const int err = errno;
         if (err == ENOENT) return false;
         if (!LinksUnsupported(err)) ThrowIo(Format("link to \"{0}\"", staged.string()), target, err);
         auto bytes = ReadWholeFile(target);
         if (!bytes) return false;
-        WriteTempFile(staged, *bytes, sync);
+        WriteTempFile(calls, staged, *bytes, sync);
     }
-    Rename(staged, backup);
+    try {
+        Rename(calls, staged, backup);
+    } catch (...) {
+        ::unlink(staged.c_str());
+        throw;
+    }
     ::unlink(staged.c_str());  // rename leaves both names when they already were links to one file
-    if (sync) SyncFolder(FolderOf(backup));
+    if (sync) SyncFolder(calls, FolderOf(backup));
     return true;
 }
 
 }  // namespace
+
+const char* DurableCallName(DurableCall call) {
+    switch (call) {
+        case DurableCall::Open: return "open";
+        case DurableCall::Write: return "write";
+        case DurableCall::Sync: return "fsync";
+        case DurableCall::Close: return "close";
+        case DurableCall::Link: return "link";
+        case DurableCall::Rename: return "rename";
+        case DurableCall::OpenFolder: return "open folder";
+        case DurableCall::SyncFolder: return "fsync folder";
+    }
+    return "?";
+}
 
 std::filesystem::path DurableTempPath(const std::filesystem::path& target) {
     std::filesystem::path tmp = target;
@@ -107,15 +157,20 @@ void WriteFileDurably(const std::filesystem::path& target, std::string_view byte
     auto step = [&](DurableWriteStep s) {
         if (options.onStep) options.onStep(s);
     };
+    const Calls calls(options);
     const std::filesystem::path tmp = DurableTempPath(target);
-    WriteTempFile(tmp, bytes, sync);
+    WriteTempFile(calls, tmp, bytes, sync);
     step(DurableWriteStep::TempWritten);
 
-    if (options.backup) KeepBackup(target, *options.backup, sync);
-    step(DurableWriteStep::BackupKept);
-
-    Rename(tmp, target);  // one atomic replace: readers see the old file or the new one, never none
-    if (sync) SyncFolder(FolderOf(target));
+    try {
+        if (options.backup) KeepBackup(calls, target, *options.backup, sync);
+        step(DurableWriteStep::BackupKept);
+        Rename(calls, tmp, target);  // one atomic replace: readers see the old file or the new one, never none
+    } catch (const Error&) {
+        ::unlink(tmp.c_str());  // the target is untouched; the temp file would only be in the way
+        throw;
+    }
+    if (sync) SyncFolder(calls, FolderOf(target));
     step(DurableWriteStep::Replaced);
 }
 

@@ -18,6 +18,21 @@ enum class DurableWriteStep {
     Replaced,      ///< the temp file replaced the target in one rename
 };
 
+/// The system calls a durable write makes, each a point where the device can fail it.
+enum class DurableCall {
+    Open,        ///< creating a temp file
+    Write,       ///< writing bytes into it (one call per chunk the system takes)
+    Sync,        ///< fsync of the temp file
+    Close,       ///< closing it (where a network or full file system reports a late error)
+    Link,        ///< the second link that keeps the previous target as the backup
+    Rename,      ///< putting a staged file in place
+    OpenFolder,  ///< opening the folder to sync it
+    SyncFolder,  ///< fsync of the folder, which makes a rename durable
+};
+
+/// "open", "write", "fsync", "close", "link", "rename", "open folder" or "fsync folder".
+const char* DurableCallName(DurableCall call);
+
 /// How a durable write behaves.
 struct DurableWriteOptions {
     /// Skip fsync of file and folder (only to measure what the syncs cost).
@@ -27,6 +42,9 @@ struct DurableWriteOptions {
     std::optional<std::filesystem::path> backup;
     /// Called after each step; tests throw from it to leave the files as a crash would.
     std::function<void(DurableWriteStep)> onStep;
+    /// Asked before each system call; a non-zero errno (EIO, ENOSPC, …) fails that call with it
+    /// as the device would, so tests reach every failure path of a write. Zero lets it run.
+    std::function<int(DurableCall)> fault;
 };
 
 /// Replaces `target` with `bytes` so that a crash at any moment leaves the target in place with

@@ -1,5 +1,6 @@
-// PreferenceStore: the prefs.json layout (version 1), loading with corrupt-file recovery, and
-// saving every change through a durable write that keeps the previous file as the backup.
+// PreferenceStore: the prefs.json layout (version 2 with a checksum of the values; version 1 still
+// read), loading with corrupt-file recovery, and saving every change through a durable write that
+// keeps the previous file as the backup; a refused save is logged and retried by the next one.
 #include "engine/services/PreferenceStore.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/services/Crc32.h"
 
 namespace Engine {
 
@@ -24,7 +27,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kFileVersion = 1;
+constexpr int kFileVersion = 2;  ///< 2 added "crc32"; version 1 files (without it) still load
 constexpr const char* kTypeNames[] = {"bool", "int", "float", "string", "int_map"};
 
 /// The shortest decimal that reads back as the same float, so the file shows 0.1, not 0.1000000015.
@@ -53,8 +56,18 @@ Json ValueToJson(const PreferenceValue& value) {
         value);
 }
 
+/// The checksum of a "values" object: CRC-32 of its compact text (keys sorted, no spaces) as 8
+/// lower-case hex digits. Taken over the parsed values, so it does not depend on the layout.
+std::string ValuesChecksum(const Json& values) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(Crc32(values.dump())));
+    return hex;
+}
+
 std::string Serialize(const PreferenceValues& values) {
-    return Json{{"version", kFileVersion}, {"values", PreferenceValuesToJson(values)}}.dump(2) + "\n";
+    Json entries = PreferenceValuesToJson(values);
+    std::string crc = ValuesChecksum(entries);
+    return Json{{"version", kFileVersion}, {"crc32", std::move(crc)}, {"values", std::move(entries)}}.dump(2) + "\n";
 }
 
 /// A parse failure: the field path inside the file and what is wrong with it.
@@ -138,11 +151,20 @@ PreferenceValues ParseOrThrowBadField(std::string_view text) {
     if (root.is_discarded()) throw BadField{"(file)", "not valid JSON"};
     if (!root.is_object()) throw BadField{"(file)", "expected a JSON object"};
     for (const auto& [name, _] : root.items())
-        if (name != "version" && name != "values") throw BadField{name, "unknown field"};
-    if (!root.contains("version") || AsInt32(root["version"]) != kFileVersion)
-        throw BadField{"version", "expected 1"};
+        if (name != "version" && name != "values" && name != "crc32") throw BadField{name, "unknown field"};
+    const std::optional<int32_t> version = root.contains("version") ? AsInt32(root["version"]) : std::nullopt;
+    if (version != 1 && version != 2) throw BadField{"version", "expected 1 or 2"};
     if (!root.contains("values") || !root["values"].is_object())
         throw BadField{"values", "expected an object of entries"};
+    if (*version == 1) {
+        if (root.contains("crc32")) throw BadField{"crc32", "unknown field in a version 1 file"};
+    } else {
+        if (!root.contains("crc32") || !root["crc32"].is_string())
+            throw BadField{"crc32", "missing: expected the values' checksum as 8 hex digits"};
+        const std::string expected = ValuesChecksum(root["values"]);
+        if (root["crc32"].get<std::string>() != expected)
+            throw BadField{"crc32", Format("does not match the values (they give \"{0}\")", expected)};
+    }
 
     return ParseEntries(root["values"], "values");
 }
@@ -217,53 +239,75 @@ void PreferenceStore::Configure(const std::filesystem::path& saveDir, Preference
     EnsureFolder(saveDir);
     file_ = saveDir / "prefs.json";
     options_ = std::move(options);
-    unwritable_.clear();
-    if (::access(saveDir.c_str(), W_OK) != 0) unwritable_ = std::strerror(errno);
     Load();
 }
 
 std::filesystem::path PreferenceStore::BackupPath() const { return WithSuffix(file_, ".bak"); }
 
+std::filesystem::path PreferenceStore::MoveDamagedAside() {
+    auto corrupt = FirstFreeCorruptPath(file_);
+    std::error_code ec;
+    std::filesystem::rename(file_, corrupt, ec);
+    if (ec)
+        throw Error(ErrorKind::Argument, Format("Cannot move the unreadable \"{0}\" to \"{1}\": {2}", file_.string(),
+                                                corrupt.string(), ec.message()));
+    damagedInPlace_ = false;
+    return corrupt;
+}
+
 void PreferenceStore::Load() {
     values_.clear();
     fileHasKeys_ = false;
+    unsaved_ = false;
+    damagedInPlace_ = false;
+    const std::filesystem::path dir = file_.parent_path();
+    std::string notWritable;  // why the folder refuses writes; empty while it takes them
+    if (::access(dir.c_str(), W_OK) != 0) notWritable = std::strerror(errno);
+    auto unsavedTail = [&] {
+        return Format("the save folder \"{0}\" is not writable ({1}), so changes are kept in memory and each save "
+                      "reports its failure until one succeeds",
+                      dir.string(), notWritable);
+    };
+
     ReadResult main = ReadPreferencesFile(file_);
     if (main.status == ReadResult::Status::Loaded) {
         values_ = std::move(main.values);
         fileHasKeys_ = !values_.empty();
-        if (!unwritable_.empty()) WarnUnsaved({});
+        if (!notWritable.empty())
+            app_.Logs().Write(LogLevel::Warning, Format("Preferences loaded from \"{0}\", but {1}", file_.string(), unsavedTail()));
         return;
     }
 
     const std::filesystem::path backup = BackupPath();
     std::string movedTo;
-    if (main.status == ReadResult::Status::Unreadable && unwritable_.empty()) {
-        auto corrupt = FirstFreeCorruptPath(file_);
-        std::error_code ec;
-        std::filesystem::rename(file_, corrupt, ec);
-        if (ec) {
-            unwritable_ = ec.message();  // the game still starts; nothing is written this run
-        } else {
-            movedTo = corrupt.string();
+    if (main.status == ReadResult::Status::Unreadable) {
+        try {
+            movedTo = MoveDamagedAside().string();
+        } catch (const Error& e) {
+            damagedInPlace_ = true;  // the first save that can moves it aside
+            if (notWritable.empty()) notWritable = e.what();
         }
     }
 
     ReadResult saved = ReadPreferencesFile(backup);
     const bool useBackup = saved.status == ReadResult::Status::Loaded && !saved.values.empty();
     if (main.status == ReadResult::Status::Missing && !useBackup) {  // a first launch
-        if (!unwritable_.empty()) WarnUnsaved({});
+        if (!notWritable.empty())
+            app_.Logs().Write(LogLevel::Warning, Format("No preferences saved yet in \"{0}\"; {1}", file_.string(), unsavedTail()));
         return;
     }
 
     if (useBackup) {
         values_ = std::move(saved.values);
-        if (unwritable_.empty()) {
+        unsaved_ = true;  // until the recovered values are back in prefs.json
+        if (!damagedInPlace_) {
             // Put the recovered values back in place, so the save file exists again and holds them.
             try {
                 WriteFile(values_);
                 fileHasKeys_ = true;
+                unsaved_ = false;
             } catch (const Error& e) {
-                unwritable_ = e.what();
+                if (notWritable.empty()) notWritable = e.what();
             }
         }
     }
@@ -282,24 +326,8 @@ void PreferenceStore::Load() {
         problem = Format("Preferences file \"{0}\" is unreadable ({1}); left it in place and {2}", file_.string(),
                          main.problem, outcome);
     }
-    if (unwritable_.empty()) {
-        app_.Logs().Write(LogLevel::Warning, problem);
-    } else {
-        WarnUnsaved(problem);
-    }
-}
-
-void PreferenceStore::WarnUnsaved(const std::string& problem) const {
-    const std::string dir = file_.parent_path().string();
-    if (problem.empty()) {
-        app_.Logs().Write(LogLevel::Warning, Format("Save folder \"{0}\" is not writable ({1}): preferences are kept in memory "
-                                                    "only and changes will not be saved this run",
-                                                    dir, unwritable_));
-    } else {
-        app_.Logs().Write(LogLevel::Warning, Format("{0}; the save folder \"{1}\" is not writable ({2}), so changes will "
-                                                    "not be saved this run",
-                                                    problem, dir, unwritable_));
-    }
+    if (!notWritable.empty()) problem += "; " + unsavedTail();
+    app_.Logs().Write(LogLevel::Warning, problem);
 }
 
 void PreferenceStore::RequireConfigured(std::string_view action) const {
@@ -313,17 +341,32 @@ void PreferenceStore::WriteFile(const PreferenceValues& values) const {
     write.skipSync = options_.skipSync;
     write.backup = BackupPath();
     write.onStep = options_.onSaveStep;
+    write.fault = options_.saveFault;
     WriteFileDurably(file_, Serialize(values), write);
 }
 
 bool PreferenceStore::Commit(PreferenceValues values) {
-    if (!unwritable_.empty()) {
-        values_ = std::move(values);  // warned about once at Configure
+    try {
+        if (damagedInPlace_) {
+            std::filesystem::path moved = MoveDamagedAside();
+            app_.Logs().Write(LogLevel::Warning, Format("Moved the unreadable preferences file \"{0}\" to \"{1}\" before saving",
+                                                        file_.string(), moved.string()));
+        }
+        WriteFile(values);
+    } catch (const Error& e) {
+        if (options_.throwOnFailedSave) throw;
+        // The game goes on with the new value; the whole store is rewritten at every save, so
+        // the next one that succeeds writes this change too.
+        values_ = std::move(values);
+        unsaved_ = true;
+        app_.Logs().Write(LogLevel::Error, Format("Preferences not saved to \"{0}\" ({1}); the change is kept in memory "
+                                                  "and the next save tries again",
+                                                  file_.string(), e.what()));
         return false;
     }
-    WriteFile(values);
     values_ = std::move(values);
     fileHasKeys_ = !values_.empty();
+    unsaved_ = false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // PreferenceStore: typed values under text keys, kept in <save-dir>/prefs.json. Every change is
-// written at once, durably, with the previous good file kept as prefs.json.bak. Main thread only.
+// written at once, durably, with the previous good file kept as prefs.json.bak; a save the device
+// refuses is logged and retried by the next one. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,11 @@ struct PreferenceStoreOptions {
     bool skipSync = false;
     /// Called at each step of a save; tests throw from it to leave the files as a crash would.
     std::function<void(DurableWriteStep)> onSaveStep;
+    /// Asked before each system call of a save; a non-zero errno fails that call (tests only).
+    std::function<int(DurableCall)> saveFault;
+    /// A save the device refuses throws its Engine::Error and leaves memory as it was, instead of
+    /// logging one error and keeping the change in memory for the next save to write.
+    bool throwOnFailedSave = false;
 };
 
 /// The engine's key-value preference store (App::GetService<PreferenceStore>()).
@@ -57,7 +63,9 @@ public:
     /// True once Configure ran.
     bool IsConfigured() const { return !file_.empty(); }
 
-    /// Stores a value under `key`, replacing what was there (of any type), and saves.
+    /// Stores a value under `key`, replacing what was there (of any type), and saves. A save the
+    /// device refuses (a full disk, a read-only folder) logs one error naming the file; memory
+    /// keeps the value and the next save writes it (unless `throwOnFailedSave`).
     void Set(std::string_view key, bool value) { Put(key, value); }
     void Set(std::string_view key, int32_t value) { Put(key, value); }
     void Set(std::string_view key, float value) { Put(key, value); }
@@ -89,9 +97,9 @@ public:
     void DeleteAll();
     /// True when the save file exists and holds at least one key.
     bool DefaultFileExists() const;
-    /// True when the save folder refused writes at Configure (read-only, or a damaged file could not
-    /// be moved aside): changes are kept in memory for this run and never written (one warning).
-    bool InMemoryOnly() const { return !unwritable_.empty(); }
+    /// True while memory holds changes that the file lacks: the latest save failed (or the
+    /// recovered backup could not be written back); the next save writes them all.
+    bool HasUnsavedChanges() const { return unsaved_; }
 
     /// <save-dir>/prefs.json.
     const std::filesystem::path& FilePath() const { return file_; }
@@ -108,21 +116,22 @@ private:
     [[noreturn]] void ThrowTypeMismatch(std::string_view key, const PreferenceValue& stored,
                                         const char* asked) const;
     void RequireConfigured(std::string_view action) const;
-    /// Writes `values` to the file and takes them; on failure the file and memory stay as they
-    /// were. False (memory only, nothing written) when the folder is not writable this run.
+    /// Takes `values` and writes them to the file. False when the save failed: the error is logged
+    /// (memory keeps `values`) or, with `throwOnFailedSave`, thrown (memory stays as it was).
     bool Commit(PreferenceValues values);
     static void CheckStorable(std::string_view key, const PreferenceValue& value);
     void WriteFile(const PreferenceValues& values) const;
     void Load();
-    /// The one warning of a run whose changes can not be saved, after `problem` (may be empty).
-    void WarnUnsaved(const std::string& problem) const;
+    /// Moves an unreadable prefs.json to the first free prefs.json.corrupt-N; returns that path.
+    std::filesystem::path MoveDamagedAside();
 
     App& app_;
     std::filesystem::path file_;
     PreferenceStoreOptions options_;
     PreferenceValues values_;
     bool fileHasKeys_ = false;
-    std::string unwritable_;  ///< why nothing is written this run; empty while saves work
+    bool unsaved_ = false;         ///< memory holds changes the file lacks
+    bool damagedInPlace_ = false;  ///< an unreadable prefs.json could not be moved aside yet
 };
 
 }  // namespace Engine

@@ -7,6 +7,7 @@
 #include "engine/core/Error.h"
 #include "engine/services/AnalyticsSink.h"
 #include "tests/services/TempFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -53,6 +54,29 @@ TEST(AnalyticsSinkTest, EventsAreAppendedToTheQueueAndRaisedInOrder) {
     relaunched.Send({"level_fail", 1, std::nullopt, "Level", "Level"});
     const std::string queue = ReadText(sink.QueuePath());
     EXPECT_EQ(std::count(queue.begin(), queue.end(), '\n'), 3);
+}
+
+TEST(AnalyticsSinkTest, AQueueThatRefusesTheLineLogsOneErrorPerEventAndStillRaisesIt) {
+    Engine::CaptureLogSink logs;  // outlives the App it is attached to, also when the test skips
+    Engine::App app;
+    app.Logs().Attach(&logs);
+    TempFolder folder;
+    auto& sink = app.GetService<Engine::AnalyticsSink>();
+    sink.Configure(folder.Path());
+    std::vector<std::string> raised;
+    sink.OnSend.Subscribe([&](const AnalyticsEvent& e) { raised.push_back(e.event); });
+    {
+        TestSupport::ReadOnlyFolder readOnly(folder.Path());
+        if (!readOnly.Ok()) GTEST_SKIP() << "this file system lets the test write into any folder";
+        EXPECT_NO_THROW(sink.Send({"game_start"}));
+        EXPECT_NO_THROW(sink.Send({"level_start", 1, std::nullopt, "Level", "Level"}));
+    }
+    EXPECT_EQ(raised, (std::vector<std::string>{"game_start", "level_start"}));
+    EXPECT_EQ(logs.Count(Engine::LogLevel::Error, "\"" + sink.QueuePath().string() + "\""), 2);
+    EXPECT_EQ(logs.lines.size(), 2u);
+    sink.Send({"level_fail", 1, std::nullopt, "Level", "Level"});  // writable again: queued as before
+    EXPECT_EQ(ReadText(sink.QueuePath()), "{\"event\":\"level_fail\",\"level\":1,\"mission_type\":\"Level\",\"mission_name\":\"Level\"}\n");
+    app.Logs().Detach(&logs);
 }
 
 TEST(AnalyticsSinkTest, UnknownEventIsRefusedAndNothingIsQueued) {

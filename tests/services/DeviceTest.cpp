@@ -8,6 +8,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/PreferenceStore.h"
 #include "tests/services/TempFolder.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -129,6 +130,26 @@ TEST(DeviceTest, GarbledIdentifierFileIsReplacedWithAWarning) {
     EXPECT_TRUE(Engine::IsUuidV4(id));
     EXPECT_EQ(ReadText(folder / "device_id"), id + "\n");
     EXPECT_EQ(logs.Count(Engine::LogLevel::Warning, (folder / "device_id").string()), 1);
+    app.Logs().Detach(&logs);
+}
+
+TEST(DeviceTest, ReadOnlyFolderKeepsTheIdentifierForTheRunWithOneError) {
+    Engine::CaptureLogSink logs;  // outlives the App it is attached to, also when the test skips
+    Engine::App app;
+    app.Logs().Attach(&logs);
+    TempFolder folder;
+    TestSupport::ReadOnlyFolder readOnly(folder.Path());
+    if (!readOnly.Ok()) GTEST_SKIP() << "this file system lets the test write into any folder";
+    Device device(app);
+    device.Configure(folder.Path());
+    std::string id;
+    EXPECT_NO_THROW(id = device.UniqueId());
+    EXPECT_TRUE(Engine::IsUuidV4(id));
+    EXPECT_EQ(device.UniqueId(), id) << "the same identifier for the whole run";
+    EXPECT_FALSE(std::filesystem::exists(folder / "device_id"));
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_EQ(logs.lines[0].level, Engine::LogLevel::Error);
+    EXPECT_NE(logs.lines[0].text.find("\"" + (folder / "device_id").string() + "\""), std::string::npos) << logs.lines[0].text;
     app.Logs().Detach(&logs);
 }
 

@@ -81,7 +81,9 @@ TEST_F(PreferenceStoreTest, FileHoldsVersionAndTypedEntries) {
     store->Set("Name", "Ana");
     store->Set("Analytics_LevelsAttempts", IntMap{{1, 2}, {25, 1}});
 
-    auto expected = nlohmann::json::parse(R"({"version": 1, "values": {
+    // crc32: zlib's CRC-32 of the compact "values" text with sorted keys, as `python3 -c "import
+    // zlib; print('%08x' % zlib.crc32(b'{\"Analytics_LevelsAttempts\":…}'))"` gives it.
+    auto expected = nlohmann::json::parse(R"({"version": 2, "crc32": "526ab15d", "values": {
         "Progression_Level": {"type": "int", "value": 7},
         "Settings_SoundEnabled": {"type": "bool", "value": true},
         "Volume": {"type": "float", "value": 0.1},
@@ -375,32 +377,47 @@ struct ReadOnlyCase {
 
 class ReadOnlyFolderTest : public PreferenceStoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
-TEST_P(ReadOnlyFolderTest, StartsFromWhatItCanReadWithOneWarningAndKeepsChangesInMemory) {
+TEST_P(ReadOnlyFolderTest, StartsFromWhatItCanReadAndLogsEachFailedSaveUntilOneSucceeds) {
     const ReadOnlyCase& c = GetParam();
     if (c.file) WriteText(Prefs(), c.file);
-    TestSupport::ReadOnlyFolder readOnly(folder.Path());
-    if (!readOnly.Ok()) GTEST_SKIP() << "this file system lets the test write into any folder";
-
-    auto store = Open();
-    EXPECT_TRUE(store->InMemoryOnly());
-    EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), c.level);
-    ASSERT_EQ(logs.lines.size(), 1u);
-    EXPECT_EQ(logs.lines[0].level, Engine::LogLevel::Warning);
-    const std::string& text = logs.lines[0].text;
-    EXPECT_NE(text.find(c.warning), std::string::npos) << text;
-    EXPECT_NE(text.find("will not be saved this run"), std::string::npos) << text;
-
+    std::unique_ptr<PreferenceStore> store;
     int saves = 0;
-    store->OnSave.Subscribe([&](std::string_view) { ++saves; });
-    EXPECT_NO_THROW(store->Set("Progression_Level", int32_t{9}));
-    EXPECT_NO_THROW(store->SetMissing({{"Settings_SoundEnabled", true}}));
-    EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), 9);
-    EXPECT_TRUE(store->Get("Settings_SoundEnabled", false));
-    EXPECT_EQ(saves, 0) << "nothing was saved";
-    EXPECT_EQ(logs.lines.size(), 1u) << "one warning for the whole run";
-    EXPECT_EQ(std::filesystem::exists(Prefs()), c.file != nullptr);
-    if (c.file) {
-        EXPECT_EQ(ReadText(Prefs()), c.file) << "the file stays as it was";
+    {
+        TestSupport::ReadOnlyFolder readOnly(folder.Path());
+        if (!readOnly.Ok()) GTEST_SKIP() << "this file system lets the test write into any folder";
+
+        store = Open();
+        EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), c.level);
+        ASSERT_EQ(logs.lines.size(), 1u);
+        EXPECT_EQ(logs.lines[0].level, Engine::LogLevel::Warning);
+        const std::string& text = logs.lines[0].text;
+        EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+        EXPECT_NE(text.find("changes are kept in memory"), std::string::npos) << text;
+
+        store->OnSave.Subscribe([&](std::string_view) { ++saves; });
+        EXPECT_NO_THROW(store->Set("Progression_Level", int32_t{9}));
+        EXPECT_NO_THROW(store->SetMissing({{"Settings_SoundEnabled", true}}));
+        EXPECT_EQ(store->Get("Progression_Level", int32_t{0}), 9);
+        EXPECT_TRUE(store->Get("Settings_SoundEnabled", false));
+        EXPECT_TRUE(store->HasUnsavedChanges());
+        EXPECT_EQ(saves, 0) << "nothing was saved";
+        EXPECT_EQ(logs.Count(Engine::LogLevel::Error, Prefs().string()), 2) << "one error naming the file per failed save";
+        EXPECT_EQ(logs.lines.size(), 3u);
+        EXPECT_EQ(std::filesystem::exists(Prefs()), c.file != nullptr);
+        if (c.file) {
+            EXPECT_EQ(ReadText(Prefs()), c.file) << "the file stays as it was";
+        }
+    }
+    // The folder takes writes again: the next save writes everything memory kept.
+    store->Set("Settings_HapticEnabled", false);
+    EXPECT_FALSE(store->HasUnsavedChanges());
+    EXPECT_EQ(saves, 1);
+    auto next = Open();
+    EXPECT_EQ(next->Get("Progression_Level", int32_t{0}), 9);
+    EXPECT_TRUE(next->Get("Settings_SoundEnabled", false));
+    EXPECT_TRUE(next->HasKey("Settings_HapticEnabled"));
+    if (c.file && std::string(c.name) == "Damaged") {
+        EXPECT_EQ(ReadText(folder / "prefs.json.corrupt-1"), c.file) << "the damaged file was moved aside before the save";
     }
 }
 
