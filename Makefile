@@ -7,7 +7,7 @@ STAMP := build/.deps-installed
 ARGS ?=
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps build release run test test-asan bench fuzz clean
+.PHONY: deps build release run test test-asan bench fuzz kill-loop clean
 
 deps: $(STAMP)
 
@@ -44,6 +44,10 @@ fuzz: deps
 
 bench: release
 	scripts/run-benchmarks build/release/bench
+
+# The 1,000-kill save loop (make test runs 100): figures in docs/reliability.md.
+kill-loop: release
+	build/release/tools/kill_loop --kills 1000 --saver build/release/tools/save_counter
 
 clean:
 	rm -rf build
