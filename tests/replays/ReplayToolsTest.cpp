@@ -71,6 +71,9 @@ TEST(ReplayToolsTest, ReplayCheckFindsTheDebugAndReleaseBuildsAgreeing) {
     const fs::path debug = kSource / "build" / "debug" / "app" / "orvekin", release = kSource / "build" / "release" / "app" / "orvekin";
     for (const fs::path& runner : {debug, release})
         if (!fs::exists(runner)) GTEST_SKIP() << "no runner at " << runner << " (make build and make release make both; CI runs replay-check after them)";
+    // A release build left from older sources would report a difference the change did not make.
+    if (fs::last_write_time(release) < fs::last_write_time(debug))
+        GTEST_SKIP() << "the release runner is older than the debug one: make release, then run this again (CI runs replay-check after both)";
     TestSupport::TempResources dir;
     std::string out;
     EXPECT_EQ(Shell(Quote(ORVEKIN_REPLAY_CHECK) + " --debug " + Quote(debug.string()) + " --release " + Quote(release.string()) + " " +
