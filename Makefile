@@ -7,7 +7,7 @@ STAMP := build/.deps-installed
 ARGS ?=
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps build release run test test-asan bench fuzz kill-loop clean
+.PHONY: deps build release run test test-asan bench fuzz kill-loop validate-levels clean
 
 deps: $(STAMP)
 
@@ -41,6 +41,13 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j $(JOBS) --output-on-failure
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) scripts/run-fuzz
+
+# Plays every catalogue level with the level validator's two bots, checks the catalogue, its
+# replays and goldens (docs/levelbot.md); LEVELBOT_ARGS=--update rewrites the replays.
+VALIDATE_JOBS ?= 2
+LEVELBOT_ARGS ?=
+validate-levels: release
+	build/release/tools/levelbot/levelbot --jobs $(VALIDATE_JOBS) --report build/validate-levels.json $(LEVELBOT_ARGS)
 
 bench: release
 	scripts/run-benchmarks build/release/bench

@@ -67,7 +67,8 @@ double PeakRssMb() {
 
 }  // namespace
 
-Session::Session(Options options) : options_(std::move(options)), app_(std::make_unique<App>()) {}
+Session::Session(Options options, SessionHooks hooks)
+    : options_(std::move(options)), hooks_(std::move(hooks)), app_(std::make_unique<App>()) {}
 
 Session::~Session() {
     app_.reset();  // nothing writes into a replay's save folder any more
@@ -282,6 +283,7 @@ int Session::RunToEnd() {
         }
         if (!dataError_.empty()) throw Error(ErrorKind::Data, dataError_);
         StartScript();
+        if (hooks_.started) hooks_.started(*app_);
         if (display_.Windowed()) {
             auto last = std::chrono::steady_clock::now();
             display_.RunWindow(
@@ -299,8 +301,10 @@ int Session::RunToEnd() {
             RunReplay();
         } else {
             long long frames = options_.frames.value_or(600);
-            for (long long i = 0; i < frames; ++i)
+            for (long long i = 0; i < frames; ++i) {
                 if (!StepHeadless(options_.dt)) throw Error(ErrorKind::Data, dataError_);
+                if (hooks_.afterFrame && !hooks_.afterFrame(*app_)) break;
+            }
         }
         Finish();
         return kExitOk;

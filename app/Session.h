@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,10 +22,19 @@ namespace Orvekin::Runner {
 /// Exit codes of the runner.
 enum ExitCode { kExitOk = 0, kExitUsage = 2, kExitData = 3 };
 
+/// What a program that links the runner may do inside a headless run it drives itself (the level
+/// validator plays a bot this way); the `orvekin` binary sets none, so it has no control channel.
+struct SessionHooks {
+    /// Once the start scene is loaded and the script (if any) plays, before the first frame.
+    std::function<void(Engine::App&)> started;
+    /// After every headless frame; false ends the run there, as reaching --frames would.
+    std::function<bool(Engine::App&)> afterFrame;
+};
+
 /// One run.
 class Session {
 public:
-    explicit Session(Options options);
+    explicit Session(Options options, SessionHooks hooks = {});
     ~Session();
     /// Runs to the end and returns the exit code; prints one line to standard error on failure.
     int Run();
@@ -48,6 +58,7 @@ private:
     void PrintFailure(const std::string& message) const;
 
     Options options_;
+    SessionHooks hooks_;
     StderrLog stderrLog_;  // outlives the App, which may log while it shuts down
     Display display_;  // declared before the App: the App's renderer frees its GL objects while the context lives
     std::optional<Replay> replay_;

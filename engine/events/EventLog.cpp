@@ -31,10 +31,12 @@ void EventLog::Emit(const std::string& kind, nlohmann::json fields) {
     if (keep_) memory_.push_back(nlohmann::json(line));
 }
 
-void EventLog::EmitWorld() {
+void EventLog::EmitWorld() { Emit("world", World()); }
+
+nlohmann::json EventLog::World() const {
     nlohmann::json world = nlohmann::json::object();
-    for (auto& observer : observers_) observer(world);
-    Emit("world", std::move(world));
+    for (const auto& observer : observers_) observer(world);
+    return world;
 }
 
 void EventLog::LogForwarder::Write(LogLevel level, std::string_view text) {

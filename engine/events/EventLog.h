@@ -35,6 +35,9 @@ public:
     void ObserveEvery(int frames) { observeEvery_ = frames; }
     /// Emits a `world` event now.
     void EmitWorld();
+    /// The `world` record as the observers describe it now, without emitting it (an in-process
+    /// driver such as the level validator reads what a `world` event would hold).
+    nlohmann::json World() const;
 
 private:
     App& app_;

@@ -1,6 +1,8 @@
 // ScriptedPointer: queues each frame's steps before the pointer applies them.
 #include "engine/input/ScriptedPointer.h"
 
+#include <algorithm>
+
 #include "engine/core/Error.h"
 #include "engine/core/Format.h"
 #include "engine/input/Pointer.h"
@@ -18,6 +20,17 @@ void ScriptedPointer::Play(PointerScript script, Projector projector) {
     script_ = std::move(script);
     projector_ = std::move(projector);
     next_ = 0;
+}
+
+void ScriptedPointer::Append(const PointerScriptStep& step) {
+    if (step.isWorld && !projector_)
+        throw Error(ErrorKind::Argument, "A world step was appended to a pointer script played without a projector");
+    const uint64_t earliest = std::max(script_.steps.empty() ? 0 : script_.steps.back().frame, app_.Clock().frame + 1);
+    if (step.frame < earliest)
+        throw Error(ErrorKind::Argument, Format("A pointer step for frame {0} was appended at frame {1}: steps go in frame order, "
+                                                "after the frame in progress",
+                                                step.frame, app_.Clock().frame));
+    script_.steps.push_back(step);
 }
 
 void ScriptedPointer::QueueDueSteps() {

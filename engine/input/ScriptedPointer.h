@@ -19,6 +19,10 @@ public:
 
     /// Starts playing `script`; a script with world points needs a projector (Error(Argument) without one).
     void Play(PointerScript script, Projector projector = {});
+    /// Adds a step after the script's last one, for a driver that decides as the run goes (the
+    /// level validator's bot). Error(Argument) for a frame before the last step's or already
+    /// played, and for a world step with no projector.
+    void Append(const PointerScriptStep& step);
     /// True once every step has been queued.
     bool Finished() const { return next_ >= script_.steps.size(); }
 

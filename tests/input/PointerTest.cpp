@@ -317,6 +317,39 @@ TEST(ScriptedPointer, ProjectsWorldPointsWhenTheirStepPlays) {
     EXPECT_EQ(pointer.Position(), Vec2(107, 200));
 }
 
+TEST(ScriptedPointer, AppendedStepsPlayInTheirFrameAndNeverBeforeTheNextOne) {
+    App app;
+    auto& reader = app.CreateObject("Reader").AddComponent<PointerReader>();
+    ScriptedPointer& scripted = app.GetService<ScriptedPointer>();
+    scripted.Play(PointerScript{}, [](Vec3 p) { return Vec2(p.x, p.z); });
+    app.Step(kDt, kDt);  // frame 1 done: a driver reading its end may steer frame 2 on
+    PointerScriptStep down;
+    down.frame = 2;
+    down.type = PointerEventType::Down;
+    down.isWorld = true;
+    down.world = {30, 0, 40};
+    scripted.Append(down);
+    PointerScriptStep up = down;
+    up.frame = 3;
+    up.type = PointerEventType::Up;
+    scripted.Append(up);
+    struct Case {
+        const char* what;
+        uint64_t frame;
+    };
+    for (const Case& c : {Case{"the frame just run", 1}, Case{"before the last step", 2}}) {
+        PointerScriptStep late = down;
+        late.frame = c.frame;
+        EXPECT_THROW(scripted.Append(late), Error) << c.what;
+    }
+    app.Step(kDt, kDt);
+    app.Step(kDt, kDt);
+    ASSERT_EQ(reader.update.size(), 3u);
+    EXPECT_EQ(reader.update[1], (Seen{true, true, false, {30, 40}}));
+    EXPECT_EQ(reader.update[2], (Seen{false, false, true, {30, 40}}));
+    EXPECT_TRUE(scripted.Finished());
+}
+
 TEST(ScriptedPointer, WorldPointsWithoutAProjectorAreRefused) {
     App app;
     auto script = PointerScript::Parse("{\"frame\":1,\"type\":\"move\",\"world\":[0,0,0]}", "w.jsonl");
