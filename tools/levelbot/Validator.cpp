@@ -133,7 +133,11 @@ void RunAll(const ValidatorOptions& o, const Catalogue& c, const std::vector<Tas
     }
 }
 
-std::string ReplayName(int position) { return Format("level-{0}.jsonl", position < 10 ? "0" + std::to_string(position) : std::to_string(position)); }
+std::string ReplayName(int position) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level-%02d.jsonl", position);
+    return name;
+}
 
 std::string Cell(std::string text, size_t width) {
     if (text.size() > width) text = text.substr(0, width - 1) + "~";
