@@ -362,16 +362,24 @@ TEST(ScriptedPointer, WorldPointsWithoutAProjectorAreRefused) {
     }
 }
 
-TEST(ScriptedPointer, AFailedProjectionIsLoggedWithFileAndLine) {
+TEST(ScriptedPointer, AFailedProjectionIsADataErrorNamingFileAndLine) {
+    // The script does not fit the scene: a run must stop rather than play on without the tap.
     App app;
     CaptureLogSink logs;
     app.Logs().Attach(&logs);
+    std::vector<HookError> reported;
+    app.OnHookError.Subscribe([&](const HookError& e) { reported.push_back(e); });
     app.GetService<ScriptedPointer>().Play(
         PointerScript::Parse("\n{\"frame\":1,\"type\":\"down\",\"world\":[0,0,0]}", "w.jsonl"),
         [](Vec3) -> Vec2 { throw Error(ErrorKind::MissingObject, "no main camera"); });
     app.Step(kDt, kDt);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].kind, ErrorKind::Data);
+    EXPECT_NE(reported[0].message.find("w.jsonl:2: field 'world'"), std::string::npos) << reported[0].message;
     EXPECT_EQ(logs.Count(LogLevel::Error, "w.jsonl:2: field 'world'"), 1);
     EXPECT_FALSE(app.GetService<Pointer>().WentDown());
+    app.Step(kDt, kDt);
+    EXPECT_EQ(reported.size(), 1u) << "the failed step is not tried again";
     app.Logs().Detach(&logs);
 }
 
