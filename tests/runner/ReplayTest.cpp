@@ -3,6 +3,7 @@
 // same events.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -176,16 +177,19 @@ TEST(ReplayRunTest, AReplayWithoutASaveFolderLeavesNoneBehind) {
     TestSupport::TempResources dir;
     const fs::path replay = dir.Root() / "r.replay";
     ASSERT_EQ(Play(dir, "--frames 30 --save-dir " + Quote((dir.Root() / "s").string()) + " --record " + Quote(replay.string())).exitCode, 0);
-    auto replayFolders = [] {
-        size_t n = 0;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-            n += e.path().filename().string().rfind("orvekin-replay-", 0) == 0;
-        return n;
-    };
-    const size_t before = replayFolders();
+    // A temporary folder of the run's own, so replays of tests running beside this one don't count.
+    const fs::path tmp = dir.Root() / "tmp";
+    fs::create_directories(tmp);
+    const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
     const RunResult r = RunOrvekin("--headless --replay " + Quote(replay.string()), dir.Root());
+    if (oldTmp.empty()) {
+        unsetenv("TMPDIR");
+    } else {
+        setenv("TMPDIR", oldTmp.c_str(), 1);
+    }
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    EXPECT_EQ(replayFolders(), before);
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the replay's save folder was left behind";
 }
 
 struct BadReplayRun {
