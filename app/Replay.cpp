@@ -266,10 +266,15 @@ Replay Replay::Parse(std::string_view text, std::string file) {
 }
 
 Replay Replay::Load(const std::filesystem::path& path) {
+    const Error unreadable(ErrorKind::Argument, Format("Replay '{0}' can not be read: check the --replay path", path.string()));
+    // A folder opens as a stream and reads as empty.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw unreadable;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(ErrorKind::Argument, Format("Replay '{0}' can not be read: check the --replay path", path.string()));
+    if (!in) throw unreadable;
     ReplayBuilder builder(path.string());
     Engine::FeedLines(in, builder);
+    if (in.bad()) throw unreadable;
     return builder.Finish();
 }
 

@@ -142,10 +142,15 @@ PointerScript PointerScript::Parse(std::string_view text, std::string file) {
 }
 
 PointerScript PointerScript::Load(const std::filesystem::path& path) {
+    const Error unreadable(ErrorKind::Argument, Format("Pointer script '{0}' can not be read: check the --script path", path.string()));
+    // A folder opens as a stream and reads as empty: it would play as a script without steps.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw unreadable;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error(ErrorKind::Argument, Format("Pointer script '{0}' can not be read: check the --script path", path.string()));
+    if (!in) throw unreadable;
     ScriptBuilder builder(path.string());
     FeedLines(in, builder);
+    if (in.bad()) throw unreadable;
     return builder.Finish();
 }
 

@@ -247,11 +247,16 @@ TEST(PointerScript, LoadReadsLinesAcrossItsChunksAsParseDoes) {
 }
 
 TEST(PointerScript, LoadNamesAnUnreadableFile) {
-    try {
-        PointerScript::Load("/nonexistent/taps.jsonl");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent/taps.jsonl"), std::string::npos);
+    // A folder opens as a stream and read as an empty script, so `--script DIR` played no steps.
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    for (const std::string& path : {std::string("/nonexistent/taps.jsonl"), folder}) {
+        try {
+            PointerScript::Load(path);
+            FAIL() << path;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Argument);
+            EXPECT_NE(std::string(e.what()).find("Pointer script '" + path + "' can not be read"), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -231,6 +231,10 @@ TEST(ReplayRunTest, AReplayNeedsHeadlessAndAnUnreadableOneIsNamed) {
     r = RunOrvekin("--headless --replay nothing-here.replay", dir.Root());
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.stderrText.find("Replay 'nothing-here.replay' can not be read"), std::string::npos) << r.stderrText;
+    std::filesystem::create_directory(dir.Root() / "folder.replay");  // reads as empty: not a replay at all
+    r = RunOrvekin("--headless --replay folder.replay", dir.Root());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.stderrText.find("Replay 'folder.replay' can not be read"), std::string::npos) << r.stderrText;
 }
 
 }  // namespace
