@@ -7,7 +7,7 @@ STAMP := build/.deps-installed
 ARGS ?=
 FUZZ_SECONDS ?= 600
 
-.PHONY: deps build release run test test-asan bench fuzz kill-loop validate-levels clean
+.PHONY: deps build release run test test-asan bench fuzz kill-loop validate-levels soak clean
 
 deps: $(STAMP)
 
@@ -48,6 +48,19 @@ VALIDATE_JOBS ?= 2
 LEVELBOT_ARGS ?=
 validate-levels: release
 	build/release/tools/levelbot/levelbot --jobs $(VALIDATE_JOBS) --report build/validate-levels.json $(LEVELBOT_ARGS)
+
+# An hour of game time over every level of the catalogue, reloads included: in the Release build
+# for memory and wall time, then under ASan + LSan + UBSan for errors and leaks (not part of CI;
+# SOAK_SECONDS and SOAK_ASAN_SECONDS shorten either). Reports go to build/<preset>/soak.json.
+SOAK_SECONDS ?= 3600
+SOAK_ASAN_SECONDS ?= $(SOAK_SECONDS)
+soak: deps
+	cmake --preset release $(CMAKE_ARGS) >/dev/null
+	cmake --build --preset release -j $(JOBS) --target soak
+	build/release/tools/soak/soak --seconds $(SOAK_SECONDS) --report build/release/soak.json
+	cmake --preset asan $(CMAKE_ARGS) >/dev/null
+	cmake --build --preset asan -j $(JOBS) --target soak
+	ASAN_OPTIONS=detect_leaks=1 build/asan/tools/soak/soak --seconds $(SOAK_ASAN_SECONDS) --max-rss-growth-kb -1 --report build/asan/soak.json
 
 bench: release
 	scripts/run-benchmarks build/release/bench

@@ -1,4 +1,4 @@
-// Type names the designers' files use, and the world-snapshot fields of the game.
+// Type names the designers' files use, and the fields the game adds to world snapshots and scene loads.
 #include "game/GameTypes.h"
 
 #include "engine/core/Time.h"
@@ -44,6 +44,7 @@
 #include "game/settings/LevelsSettings.h"
 #include "game/settings/SoundSettings.h"
 #include "game/system/LevelAttemptCounter.h"
+#include "game/system/LiveCountRecords.h"
 #include "game/system/PlayerProgress.h"
 #include "game/system/SDKInitializations.h"
 #include "game/system/SoundSystem.h"
@@ -232,6 +233,7 @@ void InstallGame(App& app) {
     app.GetService<EventLog>().AddObserver(Gameplay::ObserveObstacles);
     app.GetService<EventLog>().AddObserver(Utilities::ObserveDisplay);
     app.GetService<EventLog>().AddObserver(UI::ObserveScreens);
+    app.GetService<EventLog>().AddSceneLoadObserver(System::ObserveLiveCounts);
 }
 
 }  // namespace Orvekin

@@ -6,7 +6,9 @@ namespace Engine {
 EventLog::EventLog(App& app) : app_(app) {
     app.Logs().Attach(&forwarder_);
     app.OnSceneLoaded.Subscribe([this](Scene& scene) {
-        Emit("scene_load", {{"scene", scene.Name()}, {"index", scene.BuildIndex()}});
+        nlohmann::json fields = {{"scene", scene.Name()}, {"index", scene.BuildIndex()}};
+        for (auto& observer : sceneLoadObservers_) observer(fields);
+        Emit("scene_load", std::move(fields));
     });
     app.AddPhaseHook(Phase::EndOfFrame, [this] {
         if (observeEvery_ > 0 && app_.Clock().frame % static_cast<uint64_t>(observeEvery_) == 0) EmitWorld();

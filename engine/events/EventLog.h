@@ -31,6 +31,11 @@ public:
 
     /// Adds fields to every `world` snapshot (game code registers what it knows).
     void AddObserver(std::function<void(nlohmann::json& world)> observer) { observers_.push_back(std::move(observer)); }
+    /// Adds fields to every `scene_load` event, called in registration order once the scene's
+    /// creation hooks ran (game code adds its live counts, so what a reload leaves behind shows).
+    void AddSceneLoadObserver(std::function<void(nlohmann::json& sceneLoad)> observer) {
+        sceneLoadObservers_.push_back(std::move(observer));
+    }
     /// Emits a `world` event every `frames` frames (0: never), after the frame's updates.
     void ObserveEvery(int frames) { observeEvery_ = frames; }
     /// Emits a `world` event now.
@@ -45,6 +50,7 @@ private:
     bool keep_ = false;
     std::vector<nlohmann::json> memory_;
     std::vector<std::function<void(nlohmann::json&)>> observers_;
+    std::vector<std::function<void(nlohmann::json&)>> sceneLoadObservers_;
     int observeEvery_ = 0;
 
     class LogForwarder : public LogSink {

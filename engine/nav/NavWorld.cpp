@@ -111,6 +111,7 @@ NavStats NavWorld::Stats() const {
             s.polygons += tile->header->polyCount;
         }
     }
+    s.obstacles = static_cast<int>(impl_->obstacles.size());
     for (const auto& e : impl_->obstacles) s.obstacleBoxes += static_cast<int>(e.boxes.size());
     for (const NavAgent* a : impl_->agents) s.agents += a->crowdIndex_ >= 0 ? 1 : 0;
     return s;

@@ -28,6 +28,7 @@ class NavAgent;
 struct NavStats {
     int tiles = 0;          ///< mesh tiles with polygons
     int polygons = 0;       ///< walkable polygons
+    int obstacles = 0;      ///< obstacles registered (enabled or not, carving or not)
     int obstacleBoxes = 0;  ///< tile-cache boxes carving now (a long wall is several)
     int agents = 0;         ///< agents on the surface
     uint32_t meshVersion = 0;     ///< grows with every build

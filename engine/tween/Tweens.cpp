@@ -477,7 +477,7 @@ int Tweens::ActiveCount() const {
     int n = 0;
     for (uint32_t i = 1; i < size_; ++i) {
         const Record& r = At(i);
-        if (r.state == State::Playing && r.parent == 0) ++n;
+        if (r.state == State::Playing && r.parent == 0 && (r.target.IsNull() || HandleTable::IsAlive(r.target))) ++n;
     }
     return n;
 }

@@ -47,7 +47,8 @@ public:
 
     /// True while a playing tween has `target` as its target key.
     bool IsTweening(HandleId target) const;
-    /// Number of playing tweens and sequences (tweens inside sequences not counted).
+    /// Number of playing tweens and sequences (tweens inside sequences not counted). A tween whose
+    /// target died is not counted: it ends at the next update without its callbacks.
     int ActiveCount() const;
 
     /// The easing given to tweens that set none.
