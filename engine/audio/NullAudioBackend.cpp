@@ -2,6 +2,7 @@
 #include "engine/audio/NullAudioBackend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/audio/AudioClip.h"
 
@@ -9,9 +10,15 @@ namespace Engine {
 
 uint64_t NullAudioBackend::LoadClip(const AudioClip&, const std::vector<uint8_t>&) { return ++nextClip_; }
 
+void NullAudioBackend::Keep(Record record) {
+    // A headless hour plays thousands of sounds: the oldest half goes once the record is full.
+    if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
+    records_.push_back(std::move(record));
+}
+
 VoiceId NullAudioBackend::Play(const AudioClip& clip, float volume) {
     VoiceId id = ++nextVoice_;
-    records_.push_back({Record::Kind::Play, clip.Path(), volume, id});
+    Keep({Record::Kind::Play, clip.Path(), volume, id});
     if (clip.Duration() > 0) voices_.push_back({id, clip.Path(), clip.Duration()});
     return id;
 }
@@ -19,7 +26,7 @@ VoiceId NullAudioBackend::Play(const AudioClip& clip, float volume) {
 void NullAudioBackend::Stop(VoiceId voice) {
     auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });
     if (it == voices_.end()) return;
-    records_.push_back({Record::Kind::Stop, it->clip, 0.f, voice});
+    Keep({Record::Kind::Stop, it->clip, 0.f, voice});
     voices_.erase(it);
 }
 

@@ -29,13 +29,18 @@ public:
     void SetPaused(bool paused) override { paused_ = paused; }
     void Advance(float realSeconds) override;
 
-    /// Every play and every stop that cut a sounding voice, in call order.
+    /// Most calls the record holds; past it the oldest half is dropped, so a long headless run
+    /// does not grow (the record keeps at least the last kMaxRecords / 2 calls).
+    static constexpr size_t kMaxRecords = 8192;
+    /// Every play and every stop that cut a sounding voice, in call order (the recent ones).
     const std::vector<Record>& Records() const { return records_; }
     /// Number of voices sounding now.
     size_t PlayingCount() const { return voices_.size(); }
     bool IsPaused() const { return paused_; }
 
 private:
+    void Keep(Record record);
+
     struct Voice {
         VoiceId id;
         std::string clip;

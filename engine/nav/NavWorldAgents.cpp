@@ -42,7 +42,11 @@ void NavWorld::AddAgent(NavAgent& agent) {
     agent.world_ = this;
     agent.reportedOffSurface_ = false;
     impl_->agents.push_back(&agent);
-    if (impl_->crowd) impl_->PlaceAgent(agent, agent.GetTransform().Position());
+    // Only a current mesh takes the agent at once. While a reload's new floors wait for the
+    // rebuild before the first start pass, the mesh standing is the last scene's: an agent put
+    // on it would stand on floors that are gone (or miss them), so it waits for that rebuild, or
+    // for its first path, which rebuilds first.
+    if (impl_->crowd && !impl_->surfacesChanged && !impl_->settingsChanged) impl_->PlaceAgent(agent, agent.GetTransform().Position());
 }
 
 void NavWorld::RemoveAgent(NavAgent& agent) {

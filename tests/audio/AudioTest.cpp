@@ -147,6 +147,17 @@ TEST_F(AudioFixture, MissingOrBrokenFilesNameTheResourcePath) {
     EXPECT_EQ(audio().FindClip("sounds/Bad.wav"), nullptr) << "a failed load leaves no clip behind";
 }
 
+TEST_F(AudioFixture, ALongRunKeepsOnlyTheRecentRecordsAndTheLastPlayIsAmongThem) {
+    // An hour of headless play sounds thousands of times: the record must not grow with it.
+    const size_t plays = NullAudioBackend::kMaxRecords * 2 + 3;
+    for (size_t i = 0; i < plays; ++i) recorder().Play(i + 1 == plays ? *boom_ : *pop_, 1);
+    const auto& r = recorder().Records();
+    EXPECT_LE(r.size(), NullAudioBackend::kMaxRecords);
+    EXPECT_GE(r.size(), NullAudioBackend::kMaxRecords / 2);
+    EXPECT_EQ(r.back().clip, "sounds/Boom.ogg");
+    EXPECT_EQ(r.back().voice, plays) << "the newest record is the last play";
+}
+
 TEST_F(AudioFixture, PlaysAreRecordedWithSourceVolumeTimesScale) {
     auto& source = NewSource("Speaker");
     source.volume = 0.5f;

@@ -1,6 +1,8 @@
 // soak: plays the game headless for a long stretch of game time (an hour by default) over every
 // level of the catalogue in turn, then prints the per-level live counts, the checks and the
 // resident memory; exit 0 when everything held, 1 when a check failed, 2 for a bad flag.
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
         if (frames == baselineFrame) baselineKb = Soak::ResidentKb();
         if (frames == options.frames) endKb = Soak::ResidentKb();  // the game still stands
         if (frames % progressEvery == 0)
-            std::fprintf(stderr, "soak: %.0f s of game time, %.0f s wall, RSS %ld KB\n", static_cast<double>(frames) * options.dt, wall(), Soak::ResidentKb());
+            std::fprintf(stderr, "soak: %.0f s of game time, %.0f s wall, RSS %ld KB, heap in use %zu KB\n", static_cast<double>(frames) * options.dt,
+                         wall(), Soak::ResidentKb(), mallinfo2().uordblks / 1024);
     };
 
     Soak::CrowdPlayer player;
