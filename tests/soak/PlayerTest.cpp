@@ -1,5 +1,5 @@
-// The soak player's choices from a world record: the densest group, the end screens' buttons,
-// and waiting while a flask is in the air or zombies still chase.
+// The soak player between rounds and in them: Continue after a win, Restart after a loss, where
+// the record puts the button; in a round the validator's bot throws once the board is quiet.
 #include <gtest/gtest.h>
 
 #include "tools/soak/Player.h"
@@ -8,15 +8,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(DensestGroupTest, CentresOnTheLargestGroupWithinTheRadius) {
-    const std::vector<Engine::Vec3> humans = {{10, 0, 10}, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {-8, 0, 0}};
-    const Soak::Group g = Soak::DensestGroup(humans, 1.5f);
-    EXPECT_EQ(g.count, 3);
-    EXPECT_NEAR(g.centre.x, 1.0f / 3, 1e-5);
-    EXPECT_NEAR(g.centre.z, 1.0f / 3, 1e-5);
-    EXPECT_EQ(Soak::DensestGroup({}, 1.5f).count, 0);
-}
-
 json Record(const std::string& round) {
     return {{"round", round},
             {"charges", 2},
@@ -24,64 +15,44 @@ json Record(const std::string& round) {
             {"aiming", false},
             {"infection_radius", 2.0},
             {"aim_offset", {0.0, 0.0, 1.0}},
-            {"units", {{{"unit", "human"}, {"position", {4.0, 0.0, 4.0}}},
-                       {{"unit", "human"}, {"position", {5.0, 0.0, 4.0}}},
-                       {{"unit", "human"}, {"position", {-6.0, 0.0, 0.0}}, {"immune", false}}}},
+            {"units", {{{"id", "1:1"}, {"unit", "human"}, {"position", {4.0, 0.0, 4.0}}},
+                       {{"id", "2:1"}, {"unit", "human"}, {"position", {5.0, 0.0, 4.0}}}}},
             {"ui_buttons", {{{"name", "Continue"}, {"centre", {540.0, 700.0}}}, {{"name", "Restart"}, {"centre", {540.0, 500.0}}}}}};
 }
 
-TEST(CrowdPlayerTest, ThrowsAtTheGroupLessTheAimOffset) {
-    Soak::CrowdPlayer player;
-    const auto taps = player.Decide(Record("InProgress"), 100, 10.0);
-    ASSERT_EQ(taps.size(), 2u);
-    EXPECT_EQ(taps[0].type, Soak::Tap::Type::Down);
-    EXPECT_EQ(taps[0].frame, 101u);
-    EXPECT_EQ(taps[1].type, Soak::Tap::Type::Up);
-    ASSERT_TRUE(taps[0].world.has_value());
-    EXPECT_NEAR(taps[0].world->x, 4.5f, 1e-5);
-    EXPECT_NEAR(taps[0].world->z, 3.0f, 1e-5);
-}
-
-struct WaitCase {
-    const char* name;
-    json change;
-};
-
-class CrowdPlayerWaitTest : public ::testing::TestWithParam<WaitCase> {};
-
-TEST_P(CrowdPlayerWaitTest, DoesNotThrow) {
-    json record = Record("InProgress");
-    record.merge_patch(GetParam().change);
-    Soak::CrowdPlayer player;
-    EXPECT_TRUE(player.Decide(record, 100, 10.0).empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CrowdPlayerWaitTest,
-                         ::testing::Values(WaitCase{"FlaskInTheAir", {{"flasks", 1}}}, WaitCase{"NoCharge", {{"charges", 0}}},
-                                           WaitCase{"Aiming", {{"aiming", true}}}, WaitCase{"RoundNotStarted", {{"round", "OnHold"}}},
-                                           WaitCase{"NoHumanLeft", {{"units", json::array()}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CrowdPlayerTest, WaitsWhileZombiesChaseThenLosesPatience) {
-    json record = Record("InProgress");
-    record["units"].push_back({{"unit", "zombie"}, {"state", "chasing"}, {"position", {0.0, 0.0, 0.0}}});
-    Soak::CrowdPlayer player;
-    ASSERT_EQ(player.Decide(record, 100, 10.0).size(), 2u);  // the first throw
-    EXPECT_TRUE(player.Decide(record, 200, 12.0).empty());     // zombies chase: wait
-    EXPECT_EQ(player.Decide(record, 600, 10.0 + player.patienceSeconds).size(), 2u);
-}
-
-TEST(CrowdPlayerTest, PressesContinueAfterAWinAndRestartAfterALoss) {
+TEST(BotPlayerTest, PressesContinueAfterAWinAndRestartAfterALossOnce) {
     for (const auto& [round, y] : {std::pair{"Completed", 700.0f}, std::pair{"Failed", 500.0f}}) {
-        Soak::CrowdPlayer player;
+        Soak::BotPlayer player;
         const auto taps = player.Decide(Record(round), 100, 10.0);
         ASSERT_EQ(taps.size(), 2u) << round;
+        EXPECT_EQ(taps[0].type, Soak::Tap::Type::Down);
+        EXPECT_EQ(taps[1].type, Soak::Tap::Type::Up);
+        EXPECT_EQ(taps[0].frame, 101u);
         EXPECT_FALSE(taps[0].world.has_value());
+        EXPECT_EQ(taps[0].screen.x, 540.0f) << round;
         EXPECT_EQ(taps[0].screen.y, y) << round;
+        EXPECT_TRUE(player.Decide(Record(round), 101, 10.0).empty()) << "one press, not one a frame";
+
         json noButtons = Record(round);
-        noButtons.erase("ui_buttons");
-        EXPECT_TRUE(Soak::CrowdPlayer().Decide(noButtons, 100, 10.0).empty()) << round;
+        noButtons.erase("ui_buttons");  // the screen still fading in
+        EXPECT_TRUE(Soak::BotPlayer().Decide(noButtons, 100, 10.0).empty()) << round;
     }
+}
+
+TEST(BotPlayerTest, ThrowsAtTheGroupOnceTheBoardIsQuiet) {
+    Soak::BotPlayer player;
+    std::vector<Soak::Tap> taps;
+    uint64_t frame = 1;
+    for (; frame < 600 && taps.empty(); ++frame) taps = player.Decide(Record("InProgress"), frame, frame / 60.0);
+    ASSERT_EQ(taps.size(), 2u) << "no throw in 10 s of a still board";
+    EXPECT_GT(frame, 30u) << "the bot waits for the board to be quiet first";
+    ASSERT_TRUE(taps[0].world.has_value());
+    EXPECT_NEAR(taps[0].world->x, 4.5f, 0.01f);  // between the two humans, less the aim's push
+    EXPECT_NEAR(taps[0].world->z, 3.0f, 0.01f);
+    EXPECT_EQ(taps[1].type, Soak::Tap::Type::Up);
+
+    player.NewScene();  // a reload: the new bot watches the board again before it throws
+    EXPECT_TRUE(player.Decide(Record("InProgress"), frame, frame / 60.0).empty());
 }
 
 }  // namespace

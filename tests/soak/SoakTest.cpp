@@ -17,7 +17,7 @@ TEST(SoakTest, AMinuteOfPlayOverFixtureLevelsLeavesEveryCountAsItWas) {
                                             {{"prefab", "levels/fixtures/AllUnits"}, {"charges", 3}},
                                             {{"prefab", "levels/fixtures/Gates"}, {"charges", 3}},
                                             {{"prefab", "levels/fixtures/Turrets"}, {"charges", 3}}});
-    Soak::CrowdPlayer player;
+    Soak::BotPlayer player;
     const Soak::Report report = Soak::Run(options, player);
 
     EXPECT_TRUE(report.Clean()) << report.ToJson().dump(2);

@@ -1,29 +1,9 @@
-// The soak's own player.
+// The soak's player: the validator's bot in the rounds, the end screens' buttons between them.
 #include "tools/soak/Player.h"
 
-#include <cmath>
+#include "tools/levelbot/World.h"
 
 namespace Soak {
-
-namespace {
-
-Engine::Vec3 ReadVec3(const nlohmann::json& a) { return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()}; }
-
-float GroundDistance(Engine::Vec3 a, Engine::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-}  // namespace
-
-Group DensestGroup(const std::vector<Engine::Vec3>& humans, float radius) {
-    Group best;
-    for (const Engine::Vec3& around : humans) {
-        Engine::Vec3 sum{0, 0, 0};
-        int count = 0;
-        for (const Engine::Vec3& h : humans)
-            if (GroundDistance(around, h) <= radius) sum = sum + h, ++count;
-        if (count > best.count) best = {sum * (1.0f / static_cast<float>(count)), count};
-    }
-    return best;
-}
 
 std::vector<Tap> PressButton(const nlohmann::json& world, const std::string& name, uint64_t frame) {
     for (const nlohmann::json& button : world.value("ui_buttons", nlohmann::json::array())) {
@@ -34,34 +14,24 @@ std::vector<Tap> PressButton(const nlohmann::json& world, const std::string& nam
     return {};
 }
 
-std::vector<Tap> CrowdPlayer::Decide(const nlohmann::json& world, uint64_t frame, double gameTime) {
-    if (frame < busyUntil_) return {};
+void BotPlayer::NewScene() {
+    bot_.emplace(LevelBot::Style::Densest);
+    busyUntil_ = 0;
+}
+
+std::vector<Tap> BotPlayer::Decide(const nlohmann::json& world, uint64_t frame, double gameTime) {
     const std::string round = world.value("round", "");
     if (round == "Completed" || round == "Failed") {
+        if (frame < busyUntil_) return {};
         std::vector<Tap> press = PressButton(world, round == "Completed" ? "Continue" : "Restart", frame);
         if (!press.empty()) busyUntil_ = press.back().frame + 1;
         return press;
     }
-    if (round != "InProgress" || world.value("aiming", false) || world.value("flasks", 0) > 0 || world.value("charges", 0) <= 0)
-        return {};
-
-    std::vector<Engine::Vec3> humans;
-    bool chasing = false;
-    for (const nlohmann::json& unit : world.value("units", nlohmann::json::array())) {
-        const std::string kind = unit.value("unit", "");
-        if (kind == "zombie") chasing = chasing || unit.value("state", "") == "chasing";
-        if (kind == "human" && !unit.value("immune", false)) humans.push_back(ReadVec3(unit["position"]));
-    }
-    const double since = gameTime - lastAction_;
-    if (since < quietSeconds || (chasing && since < patienceSeconds)) return {};
-    const Group group = DensestGroup(humans, world.value("infection_radius", 1.0f));
-    if (group.count == 0) return {};
-
-    const Engine::Vec3 offset = world.contains("aim_offset") ? ReadVec3(world["aim_offset"]) : Engine::Vec3{0, 0, 0};
-    const Engine::Vec3 press = group.centre - offset;
-    lastAction_ = gameTime;
-    busyUntil_ = frame + 3;
-    return {{Tap::Type::Down, frame + 1, press, {}}, {Tap::Type::Up, frame + 2, press, {}}};
+    std::vector<Tap> taps;
+    if (std::optional<LevelBot::Decision> decision = bot_->Decide(LevelBot::ParseWorld(world), frame, gameTime))
+        for (const LevelBot::Step& step : decision->steps)
+            taps.push_back({step.type == "up" ? Tap::Type::Up : Tap::Type::Down, step.frame, step.world, {}});
+    return taps;
 }
 
 }  // namespace Soak

@@ -83,12 +83,10 @@ public:
             ~Detach() { app.Logs().Detach(&sink); }
         } detach{app, errors_};
         SetUp(app);
-        double gameTime = 0;
         for (uint64_t i = 0; i < options_.frames; ++i) {
             app.Step(options_.dt, options_.dt);
-            gameTime += options_.dt;
             ++report_.frames;
-            Watch(app, app.GetService<Engine::EventLog>().World(), gameTime);
+            Watch(app, app.GetService<Engine::EventLog>().World());
             if (options_.afterFrame) options_.afterFrame(report_.frames);
         }
         return report_;
@@ -126,6 +124,7 @@ private:
         roundSince_ = frame_;
         round_.clear();
         taps_.clear();  // meant for the scene that went
+        player_.NewScene();
         if (loads_++ == 0) {
             report_.launch = {LevelKey(app), counts, 1, 0, nullptr};
             return;
@@ -152,7 +151,7 @@ private:
         report_.saveSubscribersMax = first ? n : std::max(report_.saveSubscribersMax, n);
     }
 
-    void Watch(Engine::App& app, const nlohmann::json& world, double gameTime) {
+    void Watch(Engine::App& app, const nlohmann::json& world) {
         frame_ = app.Clock().frame;
         CountSaveSubscribers();
         std::vector<std::string> bad;
@@ -177,7 +176,7 @@ private:
                 return;
             }
         }
-        for (const Tap& tap : player_.Decide(world, frame_, gameTime)) {
+        for (const Tap& tap : player_.Decide(world, frame_, app.Clock().time)) {
             report_.throws += tap.world && tap.type == Tap::Type::Up;
             taps_.push_back(tap);
         }

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                          wall(), Soak::ResidentKb(), mallinfo2().uordblks / 1024);
     };
 
-    Soak::CrowdPlayer player;
+    Soak::BotPlayer player;
     const Soak::Report report = Soak::Run(options, player);
     const double seconds = wall();
     std::filesystem::remove_all(folder);
