@@ -6,6 +6,12 @@ function(orvekin_warnings target)
   if(ORVEKIN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 at -O3 reports an overlap inside libstdc++ for "literal" + std::string (GCC bug 105329).
+  # It never found a real fault here, and it broke the warnings-as-errors Release build on each new
+  # test that built a message that way, in code the Debug build had already accepted.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # orvekin_module(<name> SOURCES ... DEPS ...): a static library engine_<name>,
