@@ -19,7 +19,11 @@ using TestSupport::Bytes;
 
 /// Runs make_sounds into `<root>/sounds` (a folder it makes) and returns the names it wrote.
 std::set<std::string> MakeSounds(const TestSupport::TempResources& root) {
-    EXPECT_EQ(TestSupport::RunTool(ORVEKIN_MAKE_SOUNDS, "\"" + (root.Root() / "sounds").string() + "\" > /dev/null"), 0);
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap on "literal" + a temporary.
+    std::string args = "\"";
+    args += (root.Root() / "sounds").string();
+    args += "\" > /dev/null";
+    EXPECT_EQ(TestSupport::RunTool(ORVEKIN_MAKE_SOUNDS, args), 0);
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(root.Root() / "sounds")) names.insert(entry.path().filename().string());
     return names;

@@ -25,10 +25,19 @@ int MakeTextures(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+/// `path` in double quotes, appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict
+/// overlap on "literal" + a temporary string.
+std::string Quoted(const fs::path& path) {
+    std::string s = "\"";
+    s += path.string();
+    s += '"';
+    return s;
+}
+
 TEST(MakeTexturesTest, EveryTextureRepeatsByteForByteAndMatchesTheCommittedOne) {
     TestSupport::TempResources first, second;
-    ASSERT_EQ(MakeTextures("\"" + first.Root().string() + "\""), 0);
-    ASSERT_EQ(MakeTextures("\"" + second.Root().string() + "\""), 0);
+    ASSERT_EQ(MakeTextures(Quoted(first.Root())), 0);
+    ASSERT_EQ(MakeTextures(Quoted(second.Root())), 0);
     const fs::path committed = fs::path(ORVEKIN_SOURCE_DIR) / "resources" / "textures";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(first.Root())) {
