@@ -52,7 +52,11 @@ TEST(SaveFailureTest, AWinWhileTheFolderRefusesWritesAdvancesTheLevelAndTheNextS
         EXPECT_EQ(PlayerProgress::LoadValue(SaveKey::Level, int32_t{0}), 1) << "the win counts in memory";
         EXPECT_EQ(game.Events("save").size(), savesBefore) << "nothing reached the file";
         // The win's three saves (tutorial flag, attempts, level) each logged one error.
-        EXPECT_EQ(ErrorsNaming(game, "\"" + prefs.string() + "\""), 3);
+        // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap on "literal" + a temporary.
+        std::string quoted = "\"";
+        quoted += prefs.string();
+        quoted += '"';
+        EXPECT_EQ(ErrorsNaming(game, quoted), 3);
         EXPECT_EQ(FileText(prefs), before) << "the file keeps the old values whole";
         game.Step(30);  // the game goes on
         EXPECT_TRUE(game.HookErrors().empty());

@@ -40,7 +40,10 @@ TEST(SaveFolderRunTest, AReadOnlySaveFolderPrintsAnErrorPerFailedSaveAndExitsZer
     EXPECT_EQ(Where(played, "round", "state", "Completed").size(), 1u) << "the same win";
     EXPECT_TRUE(Where(played, "save").empty());
     const std::vector<std::string> lines = Lines(r.stderrText);
-    const std::string prefs = "\"" + (locked / "prefs.json").string() + "\"";
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict overlap on "literal" + a temporary.
+    std::string prefs = "\"";
+    prefs += (locked / "prefs.json").string();
+    prefs += '"';
     const auto failedSaves = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
         return l.rfind("orvekin: error: Preferences not saved to " + prefs, 0) == 0;
     });
