@@ -1,11 +1,13 @@
 // The validator's verdicts on fixture catalogues, from the `levelbot` program itself: a level it
 // can not win and one that stalls both fail the run and are named; a warning logged by its owner
-// is reported once; the validator's own checks of a level's data.
+// is reported once; the validator's own checks of a level's data; replays and goldens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/runner/RunnerProcess.h"
 #include "tests/support/TempResources.h"
@@ -107,6 +109,73 @@ TEST(Validator, BadCommandLinesExitTwoNamingTheFlag) {
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_NE(r.stderrText.find("levelbot: "), std::string::npos) << args << ": " << r.stderrText;
     }
+}
+
+TEST(Validator, ItsOwnChecksOfALevelsDataAreReportedOnceEach) {
+    TestSupport::TempResources dir;
+    const Verdict v = Validate(dir, R"([{"prefab": "levels/fixtures/ValidatorChecks", "charges": 3}])", "--no-singles --max-seconds 2");
+    ASSERT_TRUE(v.report.is_object()) << v.stderrText;
+    const auto& warnings = v.report["levels"][0]["par"]["warnings"];
+    for (const char* check : {"time burst with a delay of 0 s", "gunner 'ValidatorChecks/Crowd/RunningGunner' can run",
+                              "human 'ValidatorChecks/Crowd/Unhighlighted' has no HumanHighlight", "beyond the scene's maxAgents 1024"}) {
+        const auto n = std::count_if(warnings.begin(), warnings.end(),
+                                     [&](const nlohmann::json& w) { return w.get<std::string>().find(check) != std::string::npos; });
+        EXPECT_EQ(n, 1) << check << " in " << warnings;
+    }
+    for (const auto& w : warnings) EXPECT_EQ(w.get<std::string>().find("'ValidatorChecks/Crowd/Walker'"), std::string::npos) << w;
+}
+
+TEST(Validator, AReplayThatGivesOtherEventsOrIsMissingFailsTheRun) {
+    TestSupport::TempResources dir;
+    const std::string levels = R"([{"prefab": "levels/fixtures/Throw", "charges": 3}])";
+    const std::string replays = " --no-singles --replays " + RunnerTest::Quote((dir.Root() / "replays").string());
+    ASSERT_EQ(Validate(dir, levels, replays + " --update").exitCode, 0);
+    ASSERT_TRUE(fs::exists(dir.Root() / "replays" / "level-01.jsonl"));
+    EXPECT_EQ(Validate(dir, levels, replays).exitCode, 0) << "the recorded script replays to its events";
+
+    const fs::path index = dir.Root() / "replays" / "replays.json";
+    nlohmann::json recorded = nlohmann::json::parse(RunnerTest::Slurp(index));
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> edit;
+        const char* failure;
+    };
+    const std::vector<Case> cases = {
+        {"other events", [](nlohmann::json& j) { j["1"]["events_hash"] = "0000000000000000"; },
+         "level 1: replaying level-01.jsonl gave other events"},
+        {"another template", [](nlohmann::json& j) { j["1"]["template"] = "levels/fixtures/Gates"; },
+         "level 1: its replay was recorded on levels/fixtures/Gates"},
+        {"no replay", [](nlohmann::json& j) { j.erase("1"); }, "level 1: no replay in"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json edited = recorded;
+        c.edit(edited);
+        std::ofstream(index) << edited.dump();
+        const Verdict v = Validate(dir, levels, replays);
+        EXPECT_EQ(v.exitCode, 1) << c.what;
+        EXPECT_TRUE(Mentions(v.report["failures"], c.failure)) << c.what << ": " << v.report["failures"];
+    }
+}
+
+TEST(Validator, GoldensAreKeptComparedAndSkippedWithANoteWhereTheyCanNotBe) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY: a screenshot needs a GL context (CI runs an Xvfb)";
+    TestSupport::TempResources dir;
+    const std::string levels = R"([{"prefab": "levels/fixtures/Throw", "charges": 3}])";
+    const fs::path goldens = dir.Root() / "goldens";
+    const std::string args = " --no-singles --goldens " + RunnerTest::Quote(goldens.string());
+    const Verdict first = Validate(dir, levels, args + " --update");
+    ASSERT_EQ(first.exitCode, 0) << first.stderrText << first.report.dump(1);
+    ASSERT_TRUE(fs::exists(goldens / "level-01.png"));
+    for (const char* note : {"golden of level 15: the catalogue has 1 levels", "golden of level 23: the catalogue has 1 levels"})
+        EXPECT_TRUE(Mentions(first.report["skipped"], note)) << first.report["skipped"];
+    EXPECT_EQ(Validate(dir, levels, args).exitCode, 0) << "the same first second looks the same";
+
+    fs::copy_file(fs::path(ORVEKIN_SOURCE_DIR) / "resources" / "sprites" / "hud" / "Hud.png", goldens / "level-01.png",
+                  fs::copy_options::overwrite_existing);
+    const Verdict changed = Validate(dir, levels, args);
+    EXPECT_EQ(changed.exitCode, 1);
+    EXPECT_TRUE(Mentions(changed.report["failures"], "golden of level 1 (")) << changed.report["failures"];
 }
 
 }  // namespace

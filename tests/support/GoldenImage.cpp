@@ -8,6 +8,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "engine/render/ImageDiff.h"
+
 namespace TestSupport {
 
 using Engine::Image;
@@ -38,19 +40,10 @@ void ExpectMatchesGolden(const Image& frame, const std::filesystem::path& golden
     ASSERT_FALSE(expected.pixels.empty()) << "missing golden " << golden << ": run with ORVEKIN_UPDATE_GOLDEN=1";
     ASSERT_EQ(expected.width, frame.width);
     ASSERT_EQ(expected.height, frame.height);
-    Image diff = frame;
-    size_t off = 0;
-    for (size_t p = 0; p < frame.pixels.size(); p += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(frame.pixels[p + c] - expected.pixels[p + c]));
-        bool bad = worst > tolerance.channelLevels;
-        off += bad ? 1 : 0;
-        auto level = static_cast<uint8_t>(std::min(255, worst * 8));
-        diff.pixels[p] = bad ? 255 : level;
-        diff.pixels[p + 1] = diff.pixels[p + 2] = bad ? 0 : level;
-        diff.pixels[p + 3] = 255;
-    }
-    double share = static_cast<double>(off) / static_cast<double>(frame.pixels.size() / 4);
+    const Engine::ImageDiff d = Engine::DiffImages(frame, expected, tolerance.channelLevels);
+    const size_t off = d.offPixels;
+    const double share = d.offShare;
+    const Image& diff = d.picture;
     if (share > tolerance.offShare) {
         WritePng(failureDir / (name + ".actual.png"), frame);
         WritePng(failureDir / (name + ".diff.png"), diff);

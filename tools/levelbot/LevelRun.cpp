@@ -15,6 +15,7 @@
 #include "engine/input/PointerScript.h"
 #include "engine/input/ScriptedPointer.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/render/Outline.h"
 #include "game/gameplay/Human.h"
 #include "game/gameplay/HumanBehaviour.h"
 #include "game/gameplay/HumanBonus.h"
@@ -64,6 +65,8 @@ void InspectLevel(Engine::App& app, RunResult& r) {
         ++humans;
         if (!human->Highlight())
             found.push_back(Format("human '{0}' has no HumanHighlight: the aim can not outline it", o.Path()));
+        else if (!o.GetComponent<Engine::Outline>("Highlight"))
+            found.push_back(Format("human '{0}' has no outline named Highlight: its HumanHighlight has nothing to switch on", o.Path()));
         const HumanBehaviour* behaviour = o.GetComponent<HumanBehaviour>();
         if (o.GetComponent<Turret>() && behaviour && behaviour->CanRun())
             found.push_back(Format("gunner '{0}' can run: set canRun of its HumanBehaviour to false", o.Path()));
@@ -275,6 +278,17 @@ std::string ReplayScript(const RunSpec& spec, const fs::path& script, uint64_t f
         code = session.Run();
     }
     return code == 0 ? HashFile(spec.workDir / "events.jsonl") : std::string();
+}
+
+int Screenshot(const RunSpec& spec, const fs::path& png, uint64_t frames) {
+    fs::create_directories(spec.workDir);
+    SeedSaveFolder(spec.workDir / "save", spec.levelNumber);
+    Orvekin::Runner::Options options = RunnerOptionsFor(spec, frames);
+    options.screenWidth = 1080;
+    options.screenHeight = 1920;
+    options.screenshot = png.string();
+    Orvekin::Runner::Session session(options);
+    return session.Run();
 }
 
 }  // namespace LevelBot

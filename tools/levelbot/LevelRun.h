@@ -74,6 +74,11 @@ RunResult PlayLevel(const RunSpec& spec);
 /// folder at `spec.levelNumber`; returns the events file's hash (empty on a failed run).
 std::string ReplayScript(const RunSpec& spec, const std::filesystem::path& script, uint64_t frames);
 
+/// Plays `frames` frames with no input at 1080×1920 and writes the last one to `png`, as
+/// `orvekin --headless --screen 1080x1920 --screenshot` would (a GL context is needed: a display
+/// or Xvfb); returns the runner's exit code.
+int Screenshot(const RunSpec& spec, const std::filesystem::path& png, uint64_t frames);
+
 /// The 64-bit FNV-1a hash of a file's bytes, as 16 hex digits.
 std::string HashFile(const std::filesystem::path& file);
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Format.h"
+#include "tools/levelbot/Golden.h"
 
 namespace LevelBot {
 
@@ -63,7 +64,7 @@ Catalogue ReadCatalogue(const ValidatorOptions& o) {
 
 // One job for a child process.
 struct Task {
-    enum class Kind { Par, Singles, Tail, Replay } kind;
+    enum class Kind { Par, Singles, Tail, Replay, Golden } kind;
     int levelNumber = 0;
     fs::path dir;
     fs::path script;  // Replay: the committed script
@@ -90,6 +91,8 @@ void RunTask(const ValidatorOptions& o, const Catalogue& c, const Task& t) {
     nlohmann::json out;
     if (t.kind == Task::Kind::Replay) {
         out = {{"events_hash", ReplayScript(spec, t.script, t.frames)}};
+    } else if (t.kind == Task::Kind::Golden) {
+        out = {{"exit_code", Screenshot(spec, t.dir / "screenshot.png", t.frames)}};
     } else {
         out = PlayLevel(spec).ToJson();
     }
@@ -139,6 +142,11 @@ std::string ReplayName(int position) {
     return name;
 }
 
+// The levels whose look is kept as a golden picture, and the frame it is taken at (the first
+// seconds: the start fade over, the crowd at its first steps, the tutorial's hand on level 1).
+constexpr int kGoldenLevels[] = {1, 15, 23};
+constexpr uint64_t kGoldenFrames = 120;
+
 std::string Cell(std::string text, size_t width) {
     if (text.size() > width) text = text.substr(0, width - 1) + "~";
     return text + std::string(width - text.size() + 1, ' ');
@@ -183,6 +191,27 @@ int Validate(const ValidatorOptions& o) {
     if (tail > 1) tailChecks.push_back({c.count + tail - 1, c.count - 1});
     for (auto [number, index] : tailChecks) tasks.push_back({Task::Kind::Tail, number, work / Format("tail-{0}", number)});
 
+    // Goldens: skipped with a note where the level or its picture does not exist yet, or no
+    // display can give a GL context.
+    std::vector<std::string> skipped;
+    if (!o.goldens.empty()) {
+        const char* display = std::getenv("DISPLAY");
+        for (int p : kGoldenLevels) {
+            const fs::path golden = o.goldens / GoldenName(p);
+            if (p > c.count) {
+                skipped.push_back(Format("golden of level {0}: the catalogue has {1} levels", p, c.count));
+            } else if (std::find(positions.begin(), positions.end(), p) == positions.end()) {
+                continue;
+            } else if (!display || !*display) {
+                skipped.push_back(Format("golden of level {0}: no display for a GL context (set DISPLAY, e.g. an Xvfb)", p));
+            } else if (!o.update && !fs::exists(golden)) {
+                skipped.push_back(Format("golden of level {0}: no {1} yet (levelbot --update writes it)", p, golden.string()));
+            } else {
+                tasks.push_back({Task::Kind::Golden, p - 1, work / Format("golden-{0}", p), {}, kGoldenFrames});
+            }
+        }
+    }
+
     RunAll(o, c, tasks);
 
     auto resultOf = [](const Task& t) -> nlohmann::json {
@@ -191,6 +220,7 @@ int Validate(const ValidatorOptions& o) {
     };
     std::map<int, RunResult> par, singles;
     std::map<int, std::string> replayHash;
+    bool keepWork = false;  // a golden's screenshot and difference stay for a look
     std::vector<std::string> failures;
     for (const Task& t : tasks) {
         const nlohmann::json j = resultOf(t);
@@ -203,6 +233,22 @@ int Validate(const ValidatorOptions& o) {
             case Task::Kind::Par: par[position] = RunResult::FromJson(j); break;
             case Task::Kind::Singles: singles[position] = RunResult::FromJson(j); break;
             case Task::Kind::Replay: replayHash[position] = j.value("events_hash", ""); break;
+            case Task::Kind::Golden: {
+                const fs::path shot = t.dir / "screenshot.png", golden = o.goldens / GoldenName(position);
+                if (j.value("exit_code", -1) != 0) {
+                    failures.push_back(Format("golden of level {0}: the screenshot run failed (exit code {1}; see the lines above)", position,
+                                              j.value("exit_code", -1)));
+                } else if (o.update) {
+                    fs::create_directories(o.goldens);
+                    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+                    std::printf("golden of level %d written to %s\n", position, golden.string().c_str());
+                } else if (const std::string differs = CompareWithGolden(shot, golden, t.dir / "diff.png"); !differs.empty()) {
+                    failures.push_back(Format("golden of level {0} ({1}): {2}; the screenshot is {3}", position, golden.string(), differs,
+                                              shot.string()));
+                    keepWork = true;
+                }
+                break;
+            }
             case Task::Kind::Tail: {
                 const RunResult r = RunResult::FromJson(j);
                 for (auto [number, index] : tailChecks)
@@ -274,7 +320,16 @@ int Validate(const ValidatorOptions& o) {
 
     if (o.update && !o.replays.empty()) {
         fs::create_directories(o.replays);
-        nlohmann::json index = fs::exists(indexFile) ? ReadJsonFile(indexFile) : nlohmann::json::object();
+        // Some levels: their entries change. The whole catalogue: the index starts afresh, and the
+        // scripts of positions past its end go.
+        const bool all = o.levels.empty();
+        nlohmann::json index = !all && fs::exists(indexFile) ? ReadJsonFile(indexFile) : nlohmann::json::object();
+        if (all)
+            for (const auto& file : fs::directory_iterator(o.replays)) {
+                const std::string name = file.path().filename().string();
+                int position = 0;
+                if (std::sscanf(name.c_str(), "level-%d.jsonl", &position) == 1 && position > c.count) fs::remove(file.path());
+            }
         for (int p : positions) {
             if (!par.count(p) || par[p].outcome == Outcome::Error) continue;
             const std::string name = ReplayName(p);
@@ -286,11 +341,13 @@ int Validate(const ValidatorOptions& o) {
     }
 
     report["common_warnings"] = common;
+    report["skipped"] = skipped;
+    for (const std::string& s : skipped) std::printf("SKIP %s\n", s.c_str());
     report["failures"] = failures;
     if (!o.report.empty()) WriteJsonFile(o.report, report);
     for (const std::string& f : failures) std::printf("FAIL %s\n", f.c_str());
     std::printf("%zu levels, %zu failures\n", par.size(), failures.size());
-    if (ownWork) fs::remove_all(work);
+    if (ownWork && !keepWork) fs::remove_all(work);
     return failures.empty() ? 0 : 1;
 }
 
