@@ -1,7 +1,10 @@
 // The fuzz targets' shared set-up and checks.
 #include "tests/fuzz/FuzzHarness.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +35,25 @@ void Finding(std::string_view what) {
 }
 
 namespace {
+constexpr std::string_view kFolderPrefix = "orvekin-fuzz-";
+
 // One folder per process for everything a target writes, so parallel fuzzers never meet.
 const fs::path& ProcessFolder() {
-    static const fs::path dir = fs::temp_directory_path() / ("orvekin-fuzz-" + std::to_string(::getpid()));
+    static const fs::path dir = fs::temp_directory_path() / (std::string(kFolderPrefix) + std::to_string(::getpid()));
     return dir;
+}
+
+// libFuzzer ends a run (and a finding ends a process) without running static destructors, so
+// each process removes the folders of earlier ones that are gone.
+void RemoveFoldersOfEndedProcesses() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0) continue;
+        const std::string pid = name.substr(kFolderPrefix.size());
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
 }
 }  // namespace
 
@@ -45,6 +63,7 @@ Resources& Resources::Get() {
 }
 
 Resources::Resources() : root_(ProcessFolder() / "resources") {
+    RemoveFoldersOfEndedProcesses();
     fs::remove_all(root_);
     fs::create_directories(root_.parent_path());
     fs::copy(fs::path(ORVEKIN_SOURCE_DIR) / "resources", root_, fs::copy_options::recursive);
