@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/assets/Template.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/math/Rgba.h"
+#include "game/settings/LevelPrefab.h"
 
 namespace Orvekin::Settings {
 
@@ -14,7 +14,8 @@ namespace Orvekin::Settings {
 class LevelConfig {
 public:
     ORVEKIN_RECORD;
-    const Engine::TemplateRef<Engine::Object>& Prefab() const { return prefab; }
+    /// The level's template, expanded at its first use (a broken one throws its data error then).
+    const Engine::TemplateRef<Engine::Object>& Prefab() const { return prefab.Ref(); }
     const std::string& Description() const { return description; }
     int Charges() const { return charges; }
     Engine::Rgba FogColor() const { return fogColor; }
@@ -35,7 +36,7 @@ public:
     }
 
 private:
-    Engine::TemplateRef<Engine::Object> prefab;
+    LevelPrefab prefab;
     std::string description;
     int charges = 0;
     Engine::Rgba fogColor{1, 1, 1, 1};
