@@ -64,6 +64,45 @@ TEST_F(CatalogueFixture, LabelsEntriesWithTheirDescriptions) {
     EXPECT_EQ(s->Levels()[2].Name(), "Level 3 - Bridge");
 }
 
+// Level templates are read when their level is first used, not with the catalogue: what the
+// catalogue alone shows wrong (no such file, not a path) is still refused when it is read; a
+// template that exists but cannot be expanded is the same data error, naming the catalogue's file
+// and field, when its level is loaded or checked.
+struct TemplateCase {
+    const char* prefab;
+    bool refusedWithTheCatalogue;
+    const char* named;  ///< what the error names besides the catalogue's file
+};
+
+class LevelTemplateTest : public ::testing::TestWithParam<TemplateCase> {};
+
+TEST_P(LevelTemplateTest, BrokenTemplatesAreErrorsNamingTheCatalogue) {
+    const TemplateCase& c = GetParam();
+    const std::string catalogue = R"({"type": "Orvekin.Settings.LevelsSettings", "levels": [
+        {"prefab": "levels/fixtures/Courtyard", "charges": 3}, {"prefab": )" + std::string(c.prefab) + R"(, "charges": 3}]})";
+    TestSupport::GameHarness game({.replacedFiles = {{"Settings/Probe.json", catalogue},
+                                                     {"levels/TestNested.json", R"({"name": "Nested", "children": [{"template": "templates/NoSuchPart"}]})"}}});
+    LevelsSettings* s = nullptr;
+    try {
+        s = Assets::Load<LevelsSettings>("Settings/Probe");
+        s->GetLevelPrefab(0);  // a sound entry expands whatever its neighbours hold
+        EXPECT_FALSE(c.refusedWithTheCatalogue) << "the catalogue was read";
+        s->GetLevelPrefab(1).Check();
+        ADD_FAILURE() << "the broken template went unnoticed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Data);
+        EXPECT_EQ(s == nullptr, c.refusedWithTheCatalogue) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Settings/Probe.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("prefab"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, LevelTemplateTest,
+                         ::testing::Values(TemplateCase{R"("levels/NoSuchLevel")", true, "levels/NoSuchLevel"},
+                                           TemplateCase{"42", true, "template path"},
+                                           TemplateCase{R"("levels/TestNested")", false, "templates/NoSuchPart"}));
+
 struct BrokenCase {
     int count, startCycle;
     const char* field;
