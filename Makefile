@@ -5,7 +5,6 @@ CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 600
 STAMP := build/.deps-installed
 ARGS ?=
-FUZZ_SECONDS ?= 600
 
 .PHONY: deps build release run test test-asan bench fuzz kill-loop validate-levels soak clean
 
@@ -23,7 +22,10 @@ release: deps
 	cmake --preset release $(CMAKE_ARGS) >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-run: release
+# Only the game itself: a player's first `make run` should not wait for every test and benchmark.
+run: deps
+	cmake --preset release $(CMAKE_ARGS) >/dev/null
+	cmake --build --preset release -j $(JOBS) --target orvekin
 	build/release/app/orvekin $(ARGS)
 
 test: build
