@@ -114,9 +114,9 @@ private:
     }
 
     /// The scene-load observer: runs after the game's, so the event holds every count. The
-    /// launch's own load is kept apart: only a reload finds the mesh built and the objects the
-    /// launch left for every scene (so its agents join the surface at once, and one more object
-    /// stands), which makes the first reload each level's baseline.
+    /// launch's own load is kept apart: only a reload finds what the launch keeps for every scene
+    /// (one more object, with its components' handles), so each level's first reload is its
+    /// baseline.
     void Count(Engine::App& app, const nlohmann::json& fields) {
         nlohmann::json counts = nlohmann::json::object();
         for (const std::string& field : CountFields()) counts[field] = fields.value(field, nlohmann::json());
