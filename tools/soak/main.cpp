@@ -3,6 +3,7 @@
 // resident memory; exit 0 when everything held, 1 when a check failed, 2 for a bad flag.
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     options.saveDir = folder;
     options.seed = flags.seed;
     options.frames = static_cast<uint64_t>(flags.seconds / options.dt + 0.5);
-    const uint64_t baselineFrame = static_cast<uint64_t>(flags.rssAfter / options.dt + 0.5);
+    const uint64_t baselineFrame = std::max<uint64_t>(1, static_cast<uint64_t>(flags.rssAfter / options.dt + 0.5));
     const uint64_t progressEvery = static_cast<uint64_t>(300 / options.dt);
     long baselineKb = 0, endKb = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -81,7 +82,14 @@ int main(int argc, char** argv) {
     };
 
     Soak::BotPlayer player;
-    const Soak::Report report = Soak::Run(options, player);
+    Soak::Report report;
+    try {
+        report = Soak::Run(options, player);
+    } catch (const std::exception& e) {
+        std::filesystem::remove_all(folder);
+        std::fprintf(stderr, "soak: the game stopped: %s\n", e.what());
+        return 1;
+    }
     const double seconds = wall();
     std::filesystem::remove_all(folder);
 
