@@ -75,10 +75,10 @@ bool WindowFramebufferHasDepthAndStencil() {
     return enough;
 }
 
-GLuint MakeMipmapSampler(GLint wrap) {
+GLuint MakeSampler(GLint minFilter, GLint wrap) {
     GLuint s = 0;
     glGenSamplers(1, &s);
-    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilter);
     glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
     glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
@@ -151,8 +151,9 @@ GlDevice::GlDevice() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    repeatSampler_ = MakeMipmapSampler(GL_REPEAT);
-    clampSampler_ = MakeMipmapSampler(GL_CLAMP_TO_EDGE);
+    repeatSampler_ = MakeSampler(GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
+    clampSampler_ = MakeSampler(GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE);
+    uiSampler_ = MakeSampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
 
     if (GLenum err = glGetError(); err != GL_NO_ERROR)
         throw Error(ErrorKind::Argument, Format("GL set-up failed with error 0x{0}", static_cast<unsigned>(err)));
@@ -167,8 +168,8 @@ GlDevice::~GlDevice() {
     for (Texture& t : textures_)
         if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &whiteTexture_);
-    const GLuint samplers[] = {repeatSampler_, clampSampler_};
-    glDeleteSamplers(2, samplers);
+    const GLuint samplers[] = {repeatSampler_, clampSampler_, uiSampler_};
+    glDeleteSamplers(3, samplers);
     const GLuint buffers[] = {instanceBuffer_, particleCorners_, particleIndices_, particleBuffer_, uiVertices_, uiIndices_,
                               spriteBuffer_};
     glDeleteBuffers(7, buffers);  // names of 0 (a sprite pass never made) are ignored
@@ -462,7 +463,9 @@ void GlDevice::DoBeginUi(const UiDrawList& list) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     SetBlend(BlendMode::Alpha);
-    glBindSampler(0, 0);  // UI textures filter by their own settings
+    // The canvas reads the base level bilinearly, whether or not the texture has mipmaps: a sheet
+    // uploaded mipmapped for world sprites serves the UI as it is.
+    glBindSampler(0, uiSampler_);
     glUseProgram(ui_.id);
     glUniform2f(ui_.screenSize, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_));
     glUniform1i(ui_.texture, 0);

@@ -97,6 +97,7 @@ private:
     std::vector<Texture> textures_;         // by id − 1
     uint32_t whiteTexture_ = 0;
     uint32_t repeatSampler_ = 0, clampSampler_ = 0;  // trilinear, for mipmapped textures
+    uint32_t uiSampler_ = 0;                         // bilinear from the base level, clamped: the canvas
     uint32_t spriteVao_ = 0, spriteBuffer_ = 0;
     uint32_t instanceBuffer_ = 0;
     uint32_t particleVao_ = 0, particleCorners_ = 0, particleIndices_ = 0, particleBuffer_ = 0;

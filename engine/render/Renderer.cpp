@@ -396,7 +396,7 @@ void Renderer::SubmitUi() {
         if (static_cast<size_t>(cmd.firstIndex) + cmd.indexCount > list->indices.size())
             throw Error(ErrorKind::Index, Format("UI draw command reads indices {0} to {1} of {2}: the canvas built a bad list",
                                                  cmd.firstIndex, cmd.firstIndex + cmd.indexCount, list->indices.size()));
-        device_->DrawUi(cmd, TextureFor(cmd.texture));
+        device_->DrawUi(cmd, UiTextureFor(cmd.texture));
     }
 }
 
@@ -411,6 +411,12 @@ GpuTextureId Renderer::TextureFor(const Image* image, bool mipmapped) {
     if (!sameImage) {
         if (e.id != 0) device_->DestroyTexture(e.id);
         e.id = device_->CreateTexture(*image, mipmapped);
+        // From now on the canvas draws this image from the mipmapped copy (UiTextureFor), so a
+        // plain one it made earlier goes at once rather than after its idle frames.
+        if (auto plain = textures_.find(TextureKey{image, false}); mipmapped && plain != textures_.end()) {
+            device_->DestroyTexture(plain->second.id);
+            textures_.erase(plain);
+        }
     } else if (image->version > e.version) {
         device_->UpdateTexture(e.id, *image);
     }
@@ -420,6 +426,13 @@ GpuTextureId Renderer::TextureFor(const Image* image, bool mipmapped) {
     e.height = image->height;
     e.lastUsedFrame = frame_;
     return e.id;
+}
+
+GpuTextureId Renderer::UiTextureFor(const Image* image) {
+    // The canvas samples only the base level, so an image already uploaded mipmapped (a sheet whose
+    // icons are also world sprites) is drawn from that copy instead of a second one.
+    bool mipmappedCopy = image && textures_.count(TextureKey{image, true}) != 0;
+    return TextureFor(image, mipmappedCopy);
 }
 
 void Renderer::EvictUnusedTextures() {

@@ -100,7 +100,8 @@ private:
         int width = 0, height = 0;
         uint64_t lastUsedFrame = 0;
     };
-    /// One GPU copy per image and use: canvas textures plain, mesh and sprite textures mipmapped.
+    /// One GPU copy per image and use: mesh and sprite textures mipmapped, canvas textures plain
+    /// unless the image already has a mipmapped copy (see UiTextureFor).
     struct TextureKey {
         const Image* image;
         bool mipmapped;
@@ -155,6 +156,8 @@ private:
     void SubmitParticles(const Camera& camera, int budget);
     void SubmitUi();
     GpuTextureId TextureFor(const Image* image, bool mipmapped = false);
+    /// A canvas texture: the image's mipmapped copy when it has one, else a plain one.
+    GpuTextureId UiTextureFor(const Image* image);
     void EvictUnusedTextures();
     std::vector<InstanceData>& Batch(Pipeline p, size_t slot) {
         return batches_[static_cast<size_t>(p) * kMeshSlotCount + slot];

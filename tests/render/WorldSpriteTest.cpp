@@ -9,6 +9,7 @@
 
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Image.h"
+#include "engine/render/UiDrawList.h"
 #include "engine/render/WorldSprite.h"
 #include "tests/render/RendererFixture.h"
 
@@ -162,6 +163,32 @@ TEST_F(WorldSpriteTest, BarsAndBadgesAreOneDrawPerTextureWithEachBackUnderItsFil
         }
     }
     EXPECT_EQ(device->MipmappedTexturesMade(), 1u) << "the badge; plain quads use no texture";
+}
+
+TEST_F(WorldSpriteTest, ASheetDrawnAsSpritesAndOnTheCanvasIsOneTexture) {
+    auto sheet = Picture("sheet");
+    auto icon = Picture("icon");  // on the canvas only
+    UiDrawList list;
+    list.vertices = {{{0, 0}, {0, 0}, {}}, {{100, 0}, {1, 0}, {}}, {{100, 100}, {1, 1}, {}}};
+    list.indices = {0, 1, 2, 0, 1, 2};
+    list.commands = {{sheet.get(), false, 0, 3}, {icon.get(), false, 3, 3}};
+    renderer.SetUiSource([&] { return &list; });
+    Frame();  // the canvas alone: plain copies
+    EXPECT_EQ(device->LiveTextures(), 2u);
+    EXPECT_EQ(device->MipmappedTexturesMade(), 0u);
+
+    AddSprite({0, 1, 0}, sheet);
+    for (int i = 0; i < 2; ++i) Frame();
+    std::vector<GpuTextureId> canvas;
+    for (const RecordedDraw& d : device->Draws())
+        if (d.kind == RecordedDraw::Kind::Ui) canvas.push_back(d.texture);
+    auto sprites = SpriteDraws();
+    ASSERT_EQ(sprites.size(), 1u);
+    ASSERT_EQ(canvas.size(), 2u);
+    EXPECT_EQ(canvas[0], sprites[0]->texture) << "the canvas draws the sheet from the sprites' mipmapped copy";
+    EXPECT_NE(canvas[1], sprites[0]->texture);
+    EXPECT_EQ(device->MipmappedTexturesMade(), 1u);
+    EXPECT_EQ(device->LiveTextures(), 2u) << "the sheet's plain copy is freed with the mipmapped one made: one copy each";
 }
 
 TEST_F(WorldSpriteTest, HiddenAndOffScreenSpritesAreNotDrawn) {
