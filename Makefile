@@ -40,7 +40,7 @@ test-asan: deps
 # then fuzz each target FUZZ_SECONDS (CI: 10), JOBS at a time.
 fuzz: deps
 	cmake --preset fuzz $(CMAKE_ARGS) >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers  # not the game and tools: only the targets run here
 	ctest --preset fuzz -j $(JOBS) --output-on-failure
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) scripts/run-fuzz
 
