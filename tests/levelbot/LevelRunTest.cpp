@@ -16,12 +16,12 @@ namespace {
 using namespace LevelBot;
 namespace fs = std::filesystem;
 
-RunSpec FixtureSpec(const fs::path& dir, const std::string& levels) {
-    RunSpec spec;
-    spec.resources = (fs::path(ORVEKIN_SOURCE_DIR) / "resources").string();
-    spec.sets = {{"Settings/LevelsSettings", "levels", levels}};
-    spec.workDir = dir;
-    return spec;
+RunSetup FixtureSpec(const fs::path& dir, const std::string& levels) {
+    RunSetup setup;
+    setup.resources = (fs::path(ORVEKIN_SOURCE_DIR) / "resources").string();
+    setup.sets = {{"Settings/LevelsSettings", "levels", levels}};
+    setup.workDir = dir;
+    return setup;
 }
 
 TEST(LevelRun, EachThrowActsInTheNextFrameAndLandsTheMarkerOnTheChosenGroup) {

@@ -193,31 +193,31 @@ void SeedSaveFolder(const fs::path& dir, int levelNumber) {
     std::ofstream(dir / "prefs.json") << prefs.dump(2) << '\n';
 }
 
-Orvekin::Runner::Options RunnerOptionsFor(const RunSpec& spec, uint64_t frames) {
+Orvekin::Runner::Options RunnerOptionsFor(const RunSetup& setup, uint64_t frames) {
     Orvekin::Runner::Options options;
     options.headless = true;
     options.frames = static_cast<long long>(frames);
-    options.dt = spec.dt;
-    options.seed = spec.seed;
-    options.resources = spec.resources;
-    options.saveDir = (spec.workDir / "save").string();
-    options.events = (spec.workDir / "events.jsonl").string();
-    options.sets = spec.sets;
+    options.dt = setup.dt;
+    options.seed = setup.seed;
+    options.resources = setup.resources;
+    options.saveDir = (setup.workDir / "save").string();
+    options.events = (setup.workDir / "events.jsonl").string();
+    options.sets = setup.sets;
     options.quiet = true;
     return options;
 }
 
-RunResult PlayLevel(const RunSpec& spec) {
-    fs::create_directories(spec.workDir);
-    SeedSaveFolder(spec.workDir / "save", spec.levelNumber);
-    const bool loadOnly = spec.loadOnlyFrames > 0;
-    const uint64_t cap = loadOnly ? spec.loadOnlyFrames : static_cast<uint64_t>(std::ceil(spec.maxSeconds / spec.dt));
+RunResult PlayLevel(const RunSetup& setup) {
+    fs::create_directories(setup.workDir);
+    SeedSaveFolder(setup.workDir / "save", setup.levelNumber);
+    const bool loadOnly = setup.loadOnlyFrames > 0;
+    const uint64_t cap = loadOnly ? setup.loadOnlyFrames : static_cast<uint64_t>(std::ceil(setup.maxSeconds / setup.dt));
     RunResult r;
-    r.levelNumber = spec.levelNumber;
+    r.levelNumber = setup.levelNumber;
     r.outcome = Outcome::Unfinished;  // until the round ends or the bot gives up
-    std::ofstream script(spec.workDir / "script.jsonl");
+    std::ofstream script(setup.workDir / "script.jsonl");
     std::string scriptText;
-    Bot bot(spec.style);
+    Bot bot(setup.style);
 
     Orvekin::Runner::SessionHooks hooks;
     hooks.started = [&](Engine::App& app) {
@@ -244,17 +244,17 @@ RunResult PlayLevel(const RunSpec& spec) {
             for (size_t i = parsed.steps.size() - decision->steps.size(); i < parsed.steps.size(); ++i)
                 app.GetService<Engine::ScriptedPointer>().Append(parsed.steps[i]);
         }
-        if (world.round == "InProgress" && bot.QuietSeconds() >= spec.stallSeconds) {
+        if (world.round == "InProgress" && bot.QuietSeconds() >= setup.stallSeconds) {
             r.outcome = Outcome::Stalled;
             r.stall = Format("{0} humans, {1} zombies and {2} charges: nothing changed for {3} s", world.Humans(), world.Zombies(),
-                             world.charges, spec.stallSeconds);
+                             world.charges, setup.stallSeconds);
             return false;
         }
         return true;
     };
     int code = 0;
     {
-        Orvekin::Runner::Session session(RunnerOptionsFor(spec, cap), hooks);
+        Orvekin::Runner::Session session(RunnerOptionsFor(setup, cap), hooks);
         code = session.Run();
     }  // the App is gone and the events file closed
     script.close();
@@ -262,28 +262,28 @@ RunResult PlayLevel(const RunSpec& spec) {
         r.outcome = Outcome::Error;
         r.error = Format("the run ended with exit code {0} (a data error: see the events' log lines)", code);
     }
-    ReadEvents(spec.workDir / "events.jsonl", spec.dt, r);
-    r.eventsHash = HashFile(spec.workDir / "events.jsonl");
+    ReadEvents(setup.workDir / "events.jsonl", setup.dt, r);
+    r.eventsHash = HashFile(setup.workDir / "events.jsonl");
     return r;
 }
 
-std::string ReplayScript(const RunSpec& spec, const fs::path& script, uint64_t frames) {
-    fs::create_directories(spec.workDir);
-    SeedSaveFolder(spec.workDir / "save", spec.levelNumber);
-    Orvekin::Runner::Options options = RunnerOptionsFor(spec, frames);
+std::string ReplayScript(const RunSetup& setup, const fs::path& script, uint64_t frames) {
+    fs::create_directories(setup.workDir);
+    SeedSaveFolder(setup.workDir / "save", setup.levelNumber);
+    Orvekin::Runner::Options options = RunnerOptionsFor(setup, frames);
     options.script = script.string();
     int code = 0;
     {
         Orvekin::Runner::Session session(options);
         code = session.Run();
     }
-    return code == 0 ? HashFile(spec.workDir / "events.jsonl") : std::string();
+    return code == 0 ? HashFile(setup.workDir / "events.jsonl") : std::string();
 }
 
-int Screenshot(const RunSpec& spec, const fs::path& png, uint64_t frames) {
-    fs::create_directories(spec.workDir);
-    SeedSaveFolder(spec.workDir / "save", spec.levelNumber);
-    Orvekin::Runner::Options options = RunnerOptionsFor(spec, frames);
+int Screenshot(const RunSetup& setup, const fs::path& png, uint64_t frames) {
+    fs::create_directories(setup.workDir);
+    SeedSaveFolder(setup.workDir / "save", setup.levelNumber);
+    Orvekin::Runner::Options options = RunnerOptionsFor(setup, frames);
     options.screenWidth = 1080;
     options.screenHeight = 1920;
     options.screenshot = png.string();

@@ -16,7 +16,7 @@
 namespace LevelBot {
 
 /// What to play.
-struct RunSpec {
+struct RunSetup {
     std::string resources;                            ///< the resource folder (empty: the runner's default)
     std::vector<Orvekin::Runner::FieldOverride> sets;  ///< --set overrides (a catalogue given on the command line)
     int levelNumber = 0;                              ///< stored in the fresh save folder before the start
@@ -68,16 +68,16 @@ struct RunResult {
 };
 
 /// Plays the run (the calling process hosts the App).
-RunResult PlayLevel(const RunSpec& spec);
+RunResult PlayLevel(const RunSetup& setup);
 
 /// Replays a script as `orvekin --headless --frames N --script FILE` would, from a fresh save
-/// folder at `spec.levelNumber`; returns the events file's hash (empty on a failed run).
-std::string ReplayScript(const RunSpec& spec, const std::filesystem::path& script, uint64_t frames);
+/// folder at `setup.levelNumber`; returns the events file's hash (empty on a failed run).
+std::string ReplayScript(const RunSetup& setup, const std::filesystem::path& script, uint64_t frames);
 
 /// Plays `frames` frames with no input at 1080×1920 and writes the last one to `png`, as
 /// `orvekin --headless --screen 1080x1920 --screenshot` would (a GL context is needed: a display
 /// or Xvfb); returns the runner's exit code.
-int Screenshot(const RunSpec& spec, const std::filesystem::path& png, uint64_t frames);
+int Screenshot(const RunSetup& setup, const std::filesystem::path& png, uint64_t frames);
 
 /// The 64-bit FNV-1a hash of a file's bytes, as 16 hex digits.
 std::string HashFile(const std::filesystem::path& file);
@@ -86,6 +86,6 @@ std::string HashFile(const std::filesystem::path& file);
 void SeedSaveFolder(const std::filesystem::path& dir, int levelNumber);
 
 /// The runner options of a run (headless, quiet, the fresh save folder, the events file).
-Orvekin::Runner::Options RunnerOptionsFor(const RunSpec& spec, uint64_t frames);
+Orvekin::Runner::Options RunnerOptionsFor(const RunSetup& setup, uint64_t frames);
 
 }  // namespace LevelBot

@@ -71,30 +71,30 @@ struct Task {
     uint64_t frames = 0;
 };
 
-RunSpec SpecFor(const ValidatorOptions& o, const Catalogue& c, const Task& t) {
-    RunSpec spec;
-    spec.resources = o.resources.string();
-    spec.sets = c.sets;
-    spec.sets.insert(spec.sets.end(), o.sets.begin(), o.sets.end());
-    spec.levelNumber = t.levelNumber;
-    spec.style = t.kind == Task::Kind::Singles ? Style::Singles : Style::Densest;
-    spec.seed = o.seed;
-    spec.maxSeconds = o.maxSeconds;
-    spec.stallSeconds = o.stallSeconds;
-    spec.loadOnlyFrames = t.kind == Task::Kind::Tail ? 1 : 0;
-    spec.workDir = t.dir;
-    return spec;
+RunSetup SpecFor(const ValidatorOptions& o, const Catalogue& c, const Task& t) {
+    RunSetup setup;
+    setup.resources = o.resources.string();
+    setup.sets = c.sets;
+    setup.sets.insert(setup.sets.end(), o.sets.begin(), o.sets.end());
+    setup.levelNumber = t.levelNumber;
+    setup.style = t.kind == Task::Kind::Singles ? Style::Singles : Style::Densest;
+    setup.seed = o.seed;
+    setup.maxSeconds = o.maxSeconds;
+    setup.stallSeconds = o.stallSeconds;
+    setup.loadOnlyFrames = t.kind == Task::Kind::Tail ? 1 : 0;
+    setup.workDir = t.dir;
+    return setup;
 }
 
 void RunTask(const ValidatorOptions& o, const Catalogue& c, const Task& t) {
-    const RunSpec spec = SpecFor(o, c, t);
+    const RunSetup setup = SpecFor(o, c, t);
     nlohmann::json out;
     if (t.kind == Task::Kind::Replay) {
-        out = {{"events_hash", ReplayScript(spec, t.script, t.frames)}};
+        out = {{"events_hash", ReplayScript(setup, t.script, t.frames)}};
     } else if (t.kind == Task::Kind::Golden) {
-        out = {{"exit_code", Screenshot(spec, t.dir / "screenshot.png", t.frames)}};
+        out = {{"exit_code", Screenshot(setup, t.dir / "screenshot.png", t.frames)}};
     } else {
-        out = PlayLevel(spec).ToJson();
+        out = PlayLevel(setup).ToJson();
     }
     WriteJsonFile(t.dir / "result.json", out);
 }
