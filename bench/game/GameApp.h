@@ -2,11 +2,17 @@
 // optionally playing one fixture level.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/App.h"
+
+namespace Orvekin::UI {
+class FloatingObject;
+}
 
 namespace GameBench {
 
@@ -17,5 +23,8 @@ std::unique_ptr<Engine::App> MakeGameApp(const std::filesystem::path& saveDir, b
 void PlayFixture(Engine::App& app, const std::string& level, int charges = 3);
 /// True when the scene placed a level (the level loader reports it).
 bool LevelLoaded(Engine::App& app);
+/// `count` infection icons over the level's humans in turn, as turning humans place them; none
+/// when the level placed no human.
+std::vector<Orvekin::UI::FloatingObject*> PlaceInfectionIcons(Engine::App& app, int64_t count);
 
 }  // namespace GameBench

@@ -26,18 +26,10 @@ void BM_FloatingIcons(benchmark::State& state) {
     GameBench::PlayFixture(*app, "Crowd200");
     app->LoadSceneNow("Game");
     app->Step(1.0f / 60.0f, 1.0f / 60.0f);
-    const auto& humans = Orvekin::Gameplay::UnitsRoster::Instance()->Humans();
-    if (humans.empty()) {
+    const std::vector<Orvekin::UI::FloatingObject*> icons = GameBench::PlaceInfectionIcons(*app, state.range(0));
+    if (icons.empty()) {
         state.SkipWithError("the Crowd200 fixture placed no humans");
         return;
-    }
-    Engine::Object& root = Orvekin::UI::UIProvider::Instance()->PopUpTextsRoot().GetObject();
-    const auto icon = app->GetService<Engine::TemplateLibrary>().Get("templates/hud/InfectionIcon");
-    std::vector<Orvekin::UI::FloatingObject*> icons;
-    for (int i = 0; i < state.range(0); ++i) {
-        auto* floating = Engine::Instantiate(*icon, &root).GetComponent<Orvekin::UI::FloatingObject>();
-        floating->Initialize(humans[static_cast<size_t>(i) % humans.size()]->GetTransform().Position());
-        icons.push_back(floating);
     }
     for (auto _ : state)
         for (Orvekin::UI::FloatingObject* f : icons) f->OnPostUpdate(1.0f / 60.0f);

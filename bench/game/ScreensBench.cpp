@@ -60,18 +60,10 @@ void BM_UIFrame(benchmark::State& state) {
     GameBench::PlayFixture(*app, "Crowd");
     app->LoadSceneNow("Game");
     for (int i = 0; i < 90; ++i) app->Step(kDt, kDt);  // the start screen gone, the game screen up
-    const auto& humans = Orvekin::Gameplay::UnitsRoster::Instance()->Humans();
-    if (humans.empty()) {
+    const std::vector<Orvekin::UI::FloatingObject*> icons = GameBench::PlaceInfectionIcons(*app, state.range(0));
+    if (icons.empty()) {
         state.SkipWithError("the Crowd fixture placed no humans");
         return;
-    }
-    Engine::Object& root = Orvekin::UI::UIProvider::Instance()->PopUpTextsRoot().GetObject();
-    const auto icon = app->GetService<Engine::TemplateLibrary>().Get("templates/hud/InfectionIcon");
-    std::vector<Orvekin::UI::FloatingObject*> icons;
-    for (int i = 0; i < state.range(0); ++i) {
-        auto* floating = Engine::Instantiate(*icon, &root).GetComponent<Orvekin::UI::FloatingObject>();
-        floating->Initialize(humans[static_cast<size_t>(i) % humans.size()]->GetTransform().Position());
-        icons.push_back(floating);
     }
     app->Step(kDt, kDt);  // the icons' first frame
     Engine::UiService& ui = app->GetService<Engine::UiService>();
