@@ -18,12 +18,6 @@ namespace {
 
 using namespace RunnerTest;
 
-size_t Count(const std::vector<nlohmann::json>& events, const char* kind, const char* field = nullptr, const nlohmann::json& value = nullptr) {
-    size_t n = 0;
-    for (const auto& e : events) n += e["kind"] == kind && (!field || (e.contains(field) && e[field] == value));
-    return n;
-}
-
 TEST(SpreadRunTest, OneFlaskOnThePlazaWinsTheLevel) {
     TestSupport::TempResources dir;
     const fs::path events = dir.Root() / "e.jsonl";
@@ -37,8 +31,8 @@ TEST(SpreadRunTest, OneFlaskOnThePlazaWinsTheLevel) {
     const std::vector<nlohmann::json> all = EventsOf(events);
 
     // One touch: an aim and a drop, then nothing but the zombies.
-    EXPECT_EQ(Count(all, "aim", "event", "start"), 1u);
-    EXPECT_EQ(Count(all, "aim", "event", "drop"), 1u);
+    EXPECT_EQ(Where(all, "aim", "event", "start").size(), 1u);
+    EXPECT_EQ(Where(all, "aim", "event", "drop").size(), 1u);
     size_t humans = 0, caught = 0;
     int completed = -1, lastAim = -1;
     for (const auto& e : all) {
@@ -51,14 +45,14 @@ TEST(SpreadRunTest, OneFlaskOnThePlazaWinsTheLevel) {
     EXPECT_GE(caught, 3u);
     EXPECT_LT(caught, humans) << "the burst leaves the rooms to the zombies";
     ASSERT_GT(completed, lastAim) << "the round was not won";
-    EXPECT_EQ(Count(all, "round", "state", "Completed"), 1u);
-    EXPECT_EQ(Count(all, "analytics", "event", "level_complete"), 1u);
+    EXPECT_EQ(Where(all, "round", "state", "Completed").size(), 1u);
+    EXPECT_EQ(Where(all, "analytics", "event", "level_complete").size(), 1u);
 
     // The spread: targets chosen, every human the burst missed fled and was infected.
-    EXPECT_GE(Count(all, "target"), caught);
-    EXPECT_EQ(Count(all, "infect"), humans - caught);
-    EXPECT_GE(Count(all, "flee", "event", "start"), humans - caught);
-    EXPECT_EQ(Count(all, "log", "level", "error"), 0u);
+    EXPECT_GE(Where(all, "target").size(), caught);
+    EXPECT_EQ(Where(all, "infect").size(), humans - caught);
+    EXPECT_GE(Where(all, "flee", "event", "start").size(), humans - caught);
+    EXPECT_EQ(Where(all, "log", "level", "error").size(), 0u);
 }
 
 }  // namespace
