@@ -21,12 +21,8 @@ using namespace RunnerTest;
 TEST(IslandsRunTest, SpendingTheLastChargeOnZombiesThatReachNobodyLosesTheRound) {
     TestSupport::TempResources dir;
     const fs::path events = dir.Root() / "e.jsonl";
-    const fs::path script = fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "scripts" / "islands_lose.jsonl";
-    RunResult r = RunOrvekin(std::string("--headless --frames 400 --set ") +
-                                 R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Islands","charges":1}]')" +
-                                 R"( --set 'Settings/GameSettings:zombieSettings={"lifespan":3}')" + " --script " + Quote(script.string()) +
-                                 " --events " + Quote(events.string()) + " --save-dir " + Quote((dir.Root() / "save").string()),
-                             dir.Root());
+    RunResult r = PlayFixtureScript(dir.Root(), "Islands", 1, "islands_lose.jsonl",
+                                    R"(--frames 400 --set 'Settings/GameSettings:zombieSettings={"lifespan":3}')");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const std::vector<nlohmann::json> all = EventsOf(events);
 

@@ -39,6 +39,22 @@ inline RunResult RunOrvekin(const std::string& args, const fs::path& workDir, co
     return r;
 }
 
+/// Plays the script `script` of tests/scripts headless on the fixture level `level` (the
+/// catalogue's one entry, with `charges`), from a fresh save folder under `dir`, with `flags`
+/// besides; the events go to dir/e.jsonl.
+inline RunResult PlayFixtureScript(const fs::path& dir, const std::string& level, int charges, const std::string& script,
+                                   const std::string& flags) {
+    const fs::path path = fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "scripts" / script;
+    std::string catalogue = R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/)";
+    catalogue += level;
+    catalogue += R"(","charges":)";
+    catalogue += std::to_string(charges);
+    catalogue += "}]'";
+    return RunOrvekin("--headless " + flags + " --set " + catalogue + " --script " + Quote(path.string()) + " --events " +
+                          Quote((dir / "e.jsonl").string()) + " --save-dir " + Quote((dir / "save").string()),
+                      dir);
+}
+
 inline std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;

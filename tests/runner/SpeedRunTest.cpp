@@ -37,12 +37,7 @@ double ObservedScale(const Events& events, int frame) {
 TEST(SpeedRunTest, TheLastChargeSpeedsUpTheButtonSwitchesSpeedsAndTheRoundsEndRestoresNormal) {
     TestSupport::TempResources dir;
     const fs::path events = dir.Root() / "e.jsonl";
-    const fs::path script = fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "scripts" / "burst_speed.jsonl";
-    RunResult r = RunOrvekin(std::string("--headless --frames 900 --observe 10 --set ") +
-                                 R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Burst","charges":1}]')" + " --script " +
-                                 Quote(script.string()) + " --events " + Quote(events.string()) + " --save-dir " +
-                                 Quote((dir.Root() / "save").string()),
-                             dir.Root());
+    RunResult r = PlayFixtureScript(dir.Root(), "Burst", 1, "burst_speed.jsonl", "--frames 900 --observe 10");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const Events all = EventsOf(events);
 

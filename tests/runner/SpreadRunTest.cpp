@@ -21,12 +21,7 @@ using namespace RunnerTest;
 TEST(SpreadRunTest, OneFlaskOnThePlazaWinsTheLevel) {
     TestSupport::TempResources dir;
     const fs::path events = dir.Root() / "e.jsonl";
-    const fs::path script = fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "scripts" / "spread_one_flask.jsonl";
-    RunResult r = RunOrvekin(std::string("--headless --frames 1500 --set ") +
-                                 R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Spread","charges":1}]')" + " --script " +
-                                 Quote(script.string()) + " --events " + Quote(events.string()) + " --save-dir " +
-                                 Quote((dir.Root() / "save").string()),
-                             dir.Root());
+    RunResult r = PlayFixtureScript(dir.Root(), "Spread", 1, "spread_one_flask.jsonl", "--frames 1500");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const std::vector<nlohmann::json> all = EventsOf(events);
 

@@ -28,11 +28,7 @@ std::vector<nlohmann::json> Where(const std::vector<nlohmann::json>& events, con
 TEST(TurretsRunTest, TurretsShootTheZombiesAndBreakAfterTheWinTheScriptPlays) {
     TestSupport::TempResources dir;
     const fs::path events = dir.Root() / "e.jsonl";
-    const fs::path script = fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "scripts" / "turrets_win.jsonl";
-    RunResult r = RunOrvekin(R"(--headless --quiet --frames 400 --set 'Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Turrets","charges":3}]')"
-                             " --script " + Quote(script.string()) + " --events " + Quote(events.string()) + " --save-dir " +
-                                 Quote((dir.Root() / "save").string()),
-                             dir.Root());
+    RunResult r = PlayFixtureScript(dir.Root(), "Turrets", 3, "turrets_win.jsonl", "--quiet --frames 400");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const std::vector<nlohmann::json> all = EventsOf(events);
 
