@@ -16,19 +16,12 @@ namespace {
 
 using namespace RunnerTest;
 
-const char* kThrowCatalogue = R"('Settings/LevelsSettings:levels=[{"prefab":"levels/fixtures/Throw","charges":3}]')";
-
 /// Runs a script of tests/scripts on the Throw fixture with a fresh save folder (on an iPhone,
 /// where haptics play); the events it wrote.
 std::vector<nlohmann::json> PlayScript(const char* script, const TestSupport::TempResources& dir, const std::string& extra = "") {
-    const fs::path events = dir.Root() / "e.jsonl";
-    const fs::path path = fs::path(ORVEKIN_SOURCE_DIR) / "tests" / "scripts" / script;
-    RunResult r = RunOrvekin(std::string("--headless --frames 900 --platform iphone --set ") + kThrowCatalogue + " --script " +
-                                 Quote(path.string()) + " --events " + Quote(events.string()) + " --save-dir " +
-                                 Quote((dir.Root() / "save").string()) + extra,
-                             dir.Root());
+    RunResult r = PlayFixtureScript(dir.Root(), "Throw", 3, script, "--frames 900 --platform iphone" + extra);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    return EventsOf(events);
+    return EventsOf(dir.Root() / "e.jsonl");
 }
 
 TEST(ThrowRunTest, TheWinScriptWinsTheLevelByTapsAlone) {
